@@ -13,7 +13,6 @@ class ListPane final : public PictureListPane {
   explicit ListPane(QWidget* parent) : list_(new PictureListWidget(parent)) {}
   QWidget* Widget() override { return list_; }
   const PictureSupply* Supply() const override { return list_; }
-  PictureSource& Source() override { return list_->Source(); }
   int Count() const override { return list_->Count(); }
   bool IsScanning() const override { return list_->IsScanning(); }
   void AddPictures() override { list_->AddPictures(); }

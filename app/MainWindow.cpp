@@ -16,9 +16,8 @@
 #include "Artwork.h"
 #include "ControlNames.h"
 #include "GenerateCommand.h"
-#include "JobContext.h"
 #include "MakerSite.h"
-#include "PictureSource.h"
+#include "PictureSupply.h"
 #include "ProgramPaths.h"
 #include "ProgressWindow.h"
 #include "SetMgr.h"
@@ -61,8 +60,8 @@ QLabel* MakeLink(QWidget* parent, const QString& objectName, const QString& capt
   return label;
 }
 
-bool RunProgressWindow(QWidget* parent, PictureSource& source) {
-  ProgressWindow window(source, parent);
+bool RunProgressWindow(QWidget* parent, ExportPlan plan) {
+  ProgressWindow window(std::move(plan), parent);
   return window.exec() == QDialog::Accepted;
 }
 
@@ -252,14 +251,17 @@ void MainWindow::ClearList() {
 
 void MainWindow::Generate() {
   settings_->PanelToSettings();
-  JobContext::Instance().source = &list_->Source();
   const int count = list_->Count();
   if (auto refusal = MainWindowRefusal(count, CSetMgr::Instance(), list_->IsScanning())) {
     UserDialogs::Current().Inform(this, *refusal);
     return;
   }
   if (!ChooseDestination()) return;
-  if (runExport_(this, list_->Source())) ClearList();
+  // The plan copies the list: the progress window is modal and no scan runs, so the pictures
+  // cannot change during the run anyway.
+  const PictureSupply* supply = list_->Supply();
+  ExportPlan plan = MakeExportPlan(CSetMgr::Instance().Data(), supply ? supply->Pictures() : std::vector<PictureItem>{});
+  if (runExport_(this, std::move(plan))) ClearList();
 }
 
 bool MainWindow::ChooseDestination() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "ExportPlan.h"
 #include "MainWindowParts.h"
 
 class QCheckBox;
@@ -30,7 +31,7 @@ constexpr int kSettingsPanel = 144;
 
 // How the generate command runs the export once the destination is chosen: the progress
 // window, modal; true when it ended with "处理下一批文件 ...".
-using ExportRunner = std::function<bool(QWidget* parent, PictureSource& source)>;
+using ExportRunner = std::function<bool(QWidget* parent, ExportPlan plan)>;
 
 struct MainWindowOptions {
   std::unique_ptr<PictureListPane> list;      // null: the real picture list

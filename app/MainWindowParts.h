@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-class PictureSource;
 class PictureSupply;
 class QObject;
 class QWidget;
@@ -18,7 +17,6 @@ class PictureListPane {
   virtual QWidget* Widget() = 0;
   // The pictures as the settings panel's preview sees them (null: none).
   virtual const PictureSupply* Supply() const = 0;
-  virtual PictureSource& Source() = 0;
   virtual int Count() const = 0;
   // A folder scan is still filling the list.
   virtual bool IsScanning() const = 0;

@@ -11,7 +11,6 @@
 #include "ControlNames.h"
 #include "EditorLauncher.h"
 #include "FolderScanner.h"
-#include "ListPictureSource.h"
 #include "PictureExtensions.h"
 #include "PictureTileView.h"
 #include "ThumbnailWorker.h"
@@ -30,8 +29,7 @@ PictureListWidget::PictureListWidget(QWidget* parent)
       model_(new PictureListModel(this)),
       view_(new PictureTileView(*model_, this)),
       scanner_(new FolderScanner(this)),
-      worker_(std::make_unique<ThumbnailWorker>()),
-      source_(std::make_unique<ListPictureSource>(*model_)) {
+      worker_(std::make_unique<ThumbnailWorker>()) {
   setObjectName(idName(kId));
   setAcceptDrops(true);
   TileArt::Get();  // drawn now rather than inside the first paint
@@ -47,11 +45,7 @@ PictureListWidget::PictureListWidget(QWidget* parent)
     scheduleThumbnails();
   });
   connect(model_, &PictureListModel::aboutToRemove, this, [this](int, quint64 id) { worker_->PostForget(id); });
-  connect(model_, &PictureListModel::removed, this, [this](int index) { source_->OnRemoved(index); });
-  connect(model_, &PictureListModel::cleared, this, [this] {
-    worker_->PostClearCache();
-    source_->OnCleared();
-  });
+  connect(model_, &PictureListModel::cleared, this, [this] { worker_->PostClearCache(); });
   connect(view_, &PictureTileView::visibleRangeChanged, this, [this] { scheduleThumbnails(); });
   connect(view_, &PictureTileView::buttonClicked, this, &PictureListWidget::onButton);
   connect(view_, &PictureTileView::tileDoubleClicked, this, &PictureListWidget::EditPicture);
@@ -70,8 +64,6 @@ bool PictureListWidget::ItemAt(int index, PictureItem& out) const {
   out = model_->At(index).item;
   return true;
 }
-
-PictureSource& PictureListWidget::Source() { return *source_; }
 
 bool PictureListWidget::IsScanning() const { return scanner_ && scanner_->IsScanning(); }
 

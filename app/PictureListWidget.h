@@ -1,7 +1,7 @@
 // The picture list of the main window (control 100): the ordered pictures of the next export,
 // shown as tiles with lazily made thumbnails. Pictures come from the file dialog, the folder
 // browser (scanned on a background thread), drops and the main window's AddPath. The list is
-// the export's PictureSource and the preview's PictureSupply.
+// the PictureSupply of the export plans and of the preview.
 #pragma once
 
 #include <QWidget>
@@ -12,8 +12,6 @@
 #include "TileArt.h"
 
 class FolderScanner;
-class ListPictureSource;
-class PictureSource;
 class PictureTileView;
 class ThumbnailWorker;
 
@@ -28,8 +26,6 @@ class PictureListWidget : public QWidget, public PictureSupply {
 
   int Count() const override;
   bool ItemAt(int index, PictureItem& out) const override;
-  // The list as the export's source (Next may be called from any worker thread).
-  PictureSource& Source();
   bool IsScanning() const;
 
   // Button 1047 "添加图片...": the multi-select file dialog; every chosen file goes to AddFile.
@@ -75,6 +71,5 @@ class PictureListWidget : public QWidget, public PictureSupply {
   PictureTileView* view_;
   FolderScanner* scanner_;
   std::unique_ptr<ThumbnailWorker> worker_;
-  std::unique_ptr<ListPictureSource> source_;
   bool thumbnailsScheduled_ = false;
 };

@@ -2,19 +2,16 @@
 
 #include <malloc.h>
 
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "ControlNames.h"
-#include "SetMgr.h"
 #include "Shell.h"
 
 namespace {
@@ -23,7 +20,36 @@ namespace Id = ProgressWindowId;
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(PictureSource& source, QWidget* parent) : QDialog(parent) {
+QString ProgressText(int handed, int total) {
+  return QStringLiteral("正在导出文件 ...\n\n已经完成 %1 个文件，共 %2 个文件。").arg(handed).arg(total);
+}
+
+QString CompletionText(const ExportSummary& summary) {
+  if (summary.Cancelled())
+    return QStringLiteral(" 已经导出 %1 个文件！").arg(summary.total - summary.remaining);
+  // "All done" over pictures that were not written would report a failure as success: say how
+  // many were exported and let the failure report below name the rest.
+  if (!summary.failures.isEmpty() || (summary.showcase && !summary.gifWritten))
+    return QStringLiteral(" 已经导出 %1 个文件！").arg(summary.showcase ? int(summary.gifWritten) : summary.written);
+  return QStringLiteral(" %1 个文件全部导出完成！").arg(summary.total);
+}
+
+QString PrePassText() { return QStringLiteral("正在进行GIF预处理 ..."); }
+
+QString FailureText(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::None: return {};
+    case FailureKind::Unreadable: return QStringLiteral("无法读取图片");
+    case FailureKind::FrameMissing: return QStringLiteral("边框文件不存在");
+    case FailureKind::WatermarkMissing: return QStringLiteral("水印图片不存在");
+    case FailureKind::WriteFailed: return QStringLiteral("无法写入文件");
+    case FailureKind::Other: break;
+  }
+  return QStringLiteral("处理失败");
+}
+
+
+ProgressWindow::ProgressWindow(ExportPlan plan, QWidget* parent) : QDialog(parent) {
   qRegisterMetaType<ExportSummary>();
   setObjectName(idName(Id::kDialog));
   setWindowTitle(QStringLiteral("导出进度"));
@@ -91,11 +117,11 @@ ProgressWindow::ProgressWindow(PictureSource& source, QWidget* parent) : QDialog
   layout->addWidget(failureList_, 1);
   layout->addLayout(buttons);
 
-  const int total = source.Count();
+  const int total = int(plan.pictures.size());
   bar_->setRange(0, qMax(total, 1));
   bar_->setValue(0);
   status_->setText(ProgressText(0, total));
-  job_ = std::make_unique<ExportJob>(source, 2);
+  job_ = std::make_unique<ExportJob>(std::move(plan), 2);
   // Emitted on the workers' threads; queued to this window's thread.
   connect(job_.get(), &ExportJob::prePassStarted, this, &ProgressWindow::OnPrePass,
           Qt::QueuedConnection);
@@ -109,15 +135,6 @@ ProgressWindow::~ProgressWindow() { WaitForWorkers(); }
 void ProgressWindow::WaitForWorkers() {
   if (!job_ || job_->IsFinished()) return;
   job_->Cancel();
-  // The workers may be waiting on this thread for their next picture, so keep handling
-  // events instead of blocking until they have ended.
-  QEventLoop loop;
-  QTimer poll;
-  connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (job_->IsFinished()) loop.quit();
-  });
-  poll.start(10);
-  if (!job_->IsFinished()) loop.exec();
   job_->Wait();
 }
 
@@ -184,7 +201,7 @@ void ProgressWindow::reject() {
 }
 
 void ProgressWindow::OnOpen() {
-  const CSetMgr& settings = CSetMgr::Instance();
-  OpenWithShell(settings.bPhotoGIF() ? settings.strGIFPath() : settings.strExportDir());
+  const ExportPlan& plan = job_->Plan();
+  OpenWithShell(plan.Showcase() ? plan.gifPath : plan.exportFolder);
   done(QDialog::Rejected);
 }

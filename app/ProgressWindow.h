@@ -13,6 +13,14 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 
+// Texts of the status line.
+QString ProgressText(int handed, int total);  // "正在导出文件 ...\n\n已经完成 %d 个文件，共 %d 个文件。"
+// " 已经导出 %d 个文件！" when cancelled or when some pictures failed, else " %d 个文件全部导出完成！".
+QString CompletionText(const ExportSummary& summary);
+QString PrePassText();  // "正在进行GIF预处理 ..."
+// One line per failure kind, for the report under the completion text.
+QString FailureText(FailureKind kind);
+
 namespace ProgressWindowId {
 constexpr int kDialog = 154;
 constexpr int kClose = 2;     // "取消导出文件", later "关闭"
@@ -25,12 +33,14 @@ constexpr int kBar = 1122;
 class ProgressWindow : public QDialog {
   Q_OBJECT
  public:
-  // Starts the job over source at once (two workers).
-  explicit ProgressWindow(PictureSource& source, QWidget* parent = nullptr);
+  // Starts the plan's job at once (two workers).
+  explicit ProgressWindow(ExportPlan plan, QWidget* parent = nullptr);
   // While workers still run: cancels and keeps handling events until they have ended.
   ~ProgressWindow() override;
 
   bool IsFinished() const { return finished_; }
+  // The running export (its plan, its progress signals).
+  const ExportJob& Job() const { return *job_; }
   const ExportSummary& Summary() const { return summary_; }
 
   // Escape and the close button act as button 2.

@@ -10,7 +10,7 @@
 
 #include "FontList.h"
 #include "FramePage.h"
-#include "JobContext.h"
+#include "ExportPlan.h"
 #include "MarkPage.h"
 #include "PreviewArea.h"
 #include "PreviewWorker.h"
@@ -81,9 +81,6 @@ SettingsDialog::SettingsDialog(const PictureSupply* pictures, int page, QWidget*
 
   worker_ = std::make_unique<PreviewWorker>([this](const QImage& picture) { previewArrived(picture); },
                                             [this] { previewEnded(); });
-  // No export runs while this modal dialog is open; a flag an earlier export left set would
-  // stop every preview before its picture.
-  JobContext::Instance().cancel = 0;
 
   framePage_->FramePageFromSettings();
   markPage_->MarkPageFromSettings();
@@ -134,7 +131,8 @@ void SettingsDialog::StartPreview() {
   }
   previewPending_ = false;
   gotPicture_ = false;
-  previewRunning_ = worker_->Start(item);
+  // The preview runs on what the pages say now; later edits start another preview.
+  previewRunning_ = worker_->Start(MakeExportPlan(s.Data(), {item}));
 }
 
 void SettingsDialog::ShowPrevious() {

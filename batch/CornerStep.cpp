@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include "ImageCalls.h"
-#include "SetMgr.h"
 
 int32_t CornerRadius(int32_t choice) {
   constexpr int32_t kRadii[] = {10, 20, 30};
@@ -76,9 +75,8 @@ bool turn(ZvImage* image, Turn how) {
 bool CornerStep::Process(const PictureItem&, ImageSlot& slot) {
   ZvImage* image = slot.image;
   if (!image) return false;
-  const CSetMgr& settings = CSetMgr::Instance();
-  const int32_t r = CornerRadius(settings.nFrameRoundRize());
-  const int corners = CornerSet(settings.nFrameRoundPos());
+  const int32_t r = radius_;
+  const int corners = corners_;
   if (r == 0 || corners == 0) return true;
   ImageOwner mask = zv::FromQImage(CornerMask(r));
   if (!mask) return true;  // no mask, no corners: the picture itself is fine

@@ -17,5 +17,11 @@ QImage CornerMask(int32_t radius);
 
 class CornerStep : public ProcessStep {
  public:
+  // `radius` in pixels, `corners` a set of CornerBit; either 0 leaves pictures as they are.
+  CornerStep(int32_t radius, int corners) : radius_(radius), corners_(corners) {}
   bool Process(const PictureItem& item, ImageSlot& slot) override;
+
+ private:
+  int32_t radius_;
+  int corners_;
 };

@@ -2,52 +2,24 @@
 
 #include <malloc.h>
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "GifCollector.h"
-#include "JobContext.h"
-#include "SetMgr.h"
+#include "PictureSource.h"
 #include "ShowcasePrePass.h"
 #include "StepChain.h"
 
-QString ProgressText(int handed, int total) {
-  return QStringLiteral("正在导出文件 ...\n\n已经完成 %1 个文件，共 %2 个文件。").arg(handed).arg(total);
-}
-
-QString CompletionText(const ExportSummary& summary) {
-  if (summary.Cancelled())
-    return QStringLiteral(" 已经导出 %1 个文件！").arg(summary.total - summary.remaining);
-  // "All done" over pictures that were not written would report a failure as success: say how
-  // many were exported and let the failure report below name the rest.
-  if (!summary.failures.isEmpty() || (summary.showcase && !summary.gifWritten))
-    return QStringLiteral(" 已经导出 %1 个文件！").arg(summary.showcase ? int(summary.gifWritten) : summary.written);
-  return QStringLiteral(" %1 个文件全部导出完成！").arg(summary.total);
-}
-
-QString PrePassText() { return QStringLiteral("正在进行GIF预处理 ..."); }
-
-QString FailureText(FailureKind kind) {
-  switch (kind) {
-    case FailureKind::None: return {};
-    case FailureKind::Unreadable: return QStringLiteral("无法读取图片");
-    case FailureKind::FrameMissing: return QStringLiteral("边框文件不存在");
-    case FailureKind::WatermarkMissing: return QStringLiteral("水印图片不存在");
-    case FailureKind::WriteFailed: return QStringLiteral("无法写入文件");
-    case FailureKind::Other: break;
-  }
-  return QStringLiteral("处理失败");
-}
-
-struct ExportJob::Impl : RunObserver {
+struct ExportJob::Impl {
   ExportJob* job;
-  PictureSource& source;
-  int workers;
+  const ExportPlan plan;
+  PictureSource source{plan.pictures};
+  const int workers;
+  std::atomic<bool> cancel{false};
+  GifCollector collector{plan.settings.nGIFSpeed};
 
   std::mutex threadsLock;
   std::vector<std::thread> threads;
@@ -56,50 +28,52 @@ struct ExportJob::Impl : RunObserver {
 
   // Held only around the pre-pass, so it runs once and before any chain.
   std::mutex prePassLock;
-  bool prePassDone = false;
-  std::vector<PictureItem> items;  // the list as it was at the start, for the pre-pass
+  std::optional<ShowcaseCanvas> canvas;
 
   mutable std::mutex summaryLock;
   ExportSummary summary;
   std::atomic<bool> completing{false};
   std::atomic<bool> finished{false};
 
-  Impl(ExportJob* j, PictureSource& s, int n) : job(j), source(s), workers(n < 1 ? 1 : n) {}
+  Impl(ExportJob* j, ExportPlan p, int n) : job(j), plan(std::move(p)), workers(n < 1 ? 1 : n) {}
 
-  void OnItemDone(const PictureItem& item, FailureKind failure, const QString& detail,
-                  const QString&) override {
+  void ItemDone(const PictureItem& item, const ImageSlot& outcome) {
     int total;
     {
       std::lock_guard guard(summaryLock);
-      if (failure == FailureKind::None)
+      if (outcome.failure == FailureKind::None)
         ++summary.written;
       else
-        summary.failures.push_back({item.OpenPath(), failure, detail});
+        summary.failures.push_back({item.OpenPath(), outcome.failure, outcome.detail});
       total = summary.total;
     }
     emit job->progress(total - source.Remaining(), total);
   }
 
-  void OnAllWorkersDone() override { Complete(); }
+  // The showcase canvas, found by the first worker to get here; the others wait for it.
+  const ShowcaseCanvas& Canvas() {
+    std::lock_guard guard(prePassLock);
+    if (!canvas) {
+      emit job->prePassStarted();
+      canvas = ShowcasePrePass(plan.pictures, plan.settings);
+      collector.Reset(canvas->frames);
+    }
+    return *canvas;
+  }
 
   void Work() {
-    {
-      std::lock_guard guard(prePassLock);
-      if (!prePassDone) {
-        // Only a showcase reads what the pre-pass finds; other runs skip the extra decodes.
-        if (CSetMgr::Instance().bPhotoGIF() == 1) {
-          emit job->prePassStarted();
-          ShowcasePrePass(items);
-        } else {
-          GifCollector::Instance().Reset({});
-        }
-        prePassDone = true;
-      }
+    // Only a showcase reads what the pre-pass finds; other runs skip the extra decodes.
+    std::optional<ShowcaseRun> showcase;
+    if (plan.Showcase()) showcase.emplace(ShowcaseRun{Canvas().size, collector});
+    StepChain chain = BuildExportChain(plan, showcase ? &*showcase : nullptr);
+    PictureItem item;
+    ImageSlot slot;
+    while (!cancel.load() && source.Next(item)) {
+      chain.ProcessOne(item, slot);
+      ItemDone(item, slot);
     }
-    StepChain chain = BuildExportChain();
-    chain.SetSource(&source);
-    chain.Run();
-    running.fetch_sub(1);
+    // The last worker out completes the run.
+    if (running.fetch_sub(1) == 1) Complete();
   }
 
   // After the last worker: the showcase GIF, the summary, memory back to the system.
@@ -111,18 +85,15 @@ struct ExportJob::Impl : RunObserver {
       result = summary;
     }
     result.remaining = source.Remaining();
-    const CSetMgr& settings = CSetMgr::Instance();
-    result.showcase = settings.bPhotoGIF() == 1;
+    result.showcase = plan.Showcase();
     if (result.showcase) {
       if (!result.Cancelled()) {
         QString why;
-        result.gifWritten = GifCollector::Instance().SaveAnimation(settings.strGIFPath(), &why);
+        result.gifWritten = collector.SaveAnimation(plan.gifPath, &why);
         if (!result.gifWritten) result.gifError = why;
       }
-      GifCollector::Instance().ReleaseAnimation();
+      collector.ReleaseAnimation();
     }
-    // Nothing runs any more: a later preview must not find the flag still set.
-    JobContext::Instance().cancel = 0;
     malloc_trim(0);
     {
       std::lock_guard guard(summaryLock);
@@ -133,14 +104,6 @@ struct ExportJob::Impl : RunObserver {
   }
 
   void Join() {
-    // A worker may be waiting for this thread to hand it a picture: keep answering.
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
-      while (running.load() > 0) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    }
     std::vector<std::thread> started;
     {
       std::lock_guard guard(threadsLock);
@@ -157,8 +120,8 @@ struct ExportJob::Impl : RunObserver {
   }
 };
 
-ExportJob::ExportJob(PictureSource& source, int workers, QObject* parent)
-    : QObject(parent), d_(std::make_unique<Impl>(this, source, workers)) {
+ExportJob::ExportJob(ExportPlan plan, int workers, QObject* parent)
+    : QObject(parent), d_(std::make_unique<Impl>(this, std::move(plan), workers)) {
   qRegisterMetaType<ExportSummary>();
 }
 
@@ -166,8 +129,9 @@ ExportJob::~ExportJob() {
   blockSignals(true);
   if (!IsFinished()) Cancel();
   d_->Join();
-  if (!IsFinished()) JobContext::Instance().cancel = 0;
 }
+
+const ExportPlan& ExportJob::Plan() const { return d_->plan; }
 
 void ExportJob::Start() {
   std::lock_guard guard(d_->threadsLock);
@@ -180,27 +144,13 @@ void ExportJob::Start() {
     d_->summary.total = total;
     d_->summary.remaining = total;
   }
-  if (CSetMgr::Instance().bPhotoGIF() == 1) {
-    for (int i = 0; i < total; ++i) {
-      PictureItem item;
-      if (!d_->source.ItemAt(i, item)) continue;
-      item.index = i;
-      d_->items.push_back(std::move(item));
-    }
-  }
-  JobContext::Instance().cancel = 0;
-  d_->source.Begin(d_->workers, d_.get());
   d_->running = d_->workers;
   for (int i = 0; i < d_->workers; ++i) d_->threads.emplace_back([this] { d_->Work(); });
 }
 
-void ExportJob::Cancel() { JobContext::Instance().cancel = 1; }
+void ExportJob::Cancel() { d_->cancel = true; }
 
-void ExportJob::Wait() {
-  d_->Join();
-  // Every worker has ended; a source that never reported that still gets its completion.
-  if (d_->started) d_->Complete();
-}
+void ExportJob::Wait() { d_->Join(); }
 
 bool ExportJob::IsFinished() const { return d_->finished.load(); }
 

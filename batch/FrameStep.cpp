@@ -2,9 +2,7 @@
 
 #include <QFileInfo>
 
-#include "FrameCatalogue.h"
 #include "ImageCalls.h"
-#include "SetMgr.h"
 
 ZvRect FrameCrop(uint32_t w, uint32_t h, const ZvRect& window) {
   const int64_t ww = int64_t(window.right) - window.left;
@@ -31,12 +29,11 @@ struct TemplateOwner {
 }  // namespace
 
 bool FrameStep::Process(const PictureItem&, ImageSlot& slot) {
-  const int32_t index = CSetMgr::Instance().nFrameFileIndex();
-  const QString path = FrameCatalogue::Instance().FrameFilePath(index);
+  const QString& path = path_;
   const QFileInfo file(path);
   if (path.isEmpty() || !file.isFile()) {
     slot.Fail(FailureKind::FrameMissing,
-              path.isEmpty() ? QStringLiteral("frame %1 is not in the frames catalogue").arg(index)
+              path.isEmpty() ? QStringLiteral("frame %1 is not in the frames catalogue").arg(index_)
                              : path);
     return false;
   }

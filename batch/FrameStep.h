@@ -12,5 +12,11 @@ ZvRect FrameCrop(uint32_t width, uint32_t height, const ZvRect& window);
 
 class FrameStep : public ProcessStep {
  public:
+  // `path`: the frame file of catalogue entry `index` (empty: the catalogue has none).
+  FrameStep(QString path, int32_t index) : path_(std::move(path)), index_(index) {}
   bool Process(const PictureItem& item, ImageSlot& slot) override;
+
+ private:
+  QString path_;
+  int32_t index_;
 };

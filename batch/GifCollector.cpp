@@ -1,12 +1,6 @@
 #include "GifCollector.h"
 
 #include "ImageCalls.h"
-#include "SetMgr.h"
-
-GifCollector& GifCollector::Instance() {
-  static GifCollector collector;
-  return collector;
-}
 
 void GifCollector::Reset(const std::vector<int>& frameIndexes) {
   std::map<int, ImageOwner> fresh;
@@ -25,7 +19,7 @@ bool GifCollector::AddFrame(int index, ImageOwner picture) {
   // The reduction runs outside the lock: the other worker keeps going meanwhile.
   ZvImage* p = picture.get();
   p->ops->DecreaseBpp(p, 8, true, nullptr, 0);
-  p->ops->SetFrameDelay(p, uint32_t(CSetMgr::Instance().nGIFSpeed() / 10));
+  p->ops->SetFrameDelay(p, delay_);
   std::lock_guard guard(lock_);
   auto place = frames_.find(index);
   if (place == frames_.end() || place->second) return false;

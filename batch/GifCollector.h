@@ -1,5 +1,5 @@
-// The process-wide builder of the showcase GIF. The pre-pass tells it which pictures of the
-// list have a frame; the workers hand in their finished pictures in whatever order they
+// The builder of a run's showcase GIF, owned by its export job. The pre-pass tells it which
+// pictures of the list have a frame; the workers hand in their finished pictures in whatever order they
 // complete; the animation is written with the frames in list order, leaving out the frames
 // whose picture failed after the pre-pass.
 #pragma once
@@ -13,7 +13,10 @@
 
 class GifCollector {
  public:
-  static GifCollector& Instance();
+  // Every frame shows for `speedMs` milliseconds (nGIFSpeed).
+  explicit GifCollector(int32_t speedMs = 1000) : delay_(uint32_t(speedMs > 0 ? speedMs / 10 : 0)) {}
+  GifCollector(const GifCollector&) = delete;
+  GifCollector& operator=(const GifCollector&) = delete;
 
   // Forgets every frame; the pictures at these list positions each get one frame.
   void Reset(const std::vector<int>& frameIndexes);
@@ -29,7 +32,7 @@ class GifCollector {
   void ReleaseAnimation();
 
  private:
-  GifCollector() = default;
+  const uint32_t delay_;  // hundredths of a second
   mutable std::mutex lock_;
   std::map<int, ImageOwner> frames_;  // list position -> frame (empty until filled)
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ImageCalls.h"
-#include "SetMgr.h"
 #include "ShrinkOnLoad.h"
 
 namespace {
@@ -41,8 +40,7 @@ bool LoadStep::Process(const PictureItem& item, ImageSlot& slot) {
   }
   const QString& path = item.OpenPath();
   QSize fullSize;
-  const QSize hint =
-      ShrinkHint(path, ShrinkTargetFor(CSetMgr::Instance(), showcaseChain_), item.rotation, &fullSize);
+  const QSize hint = ShrinkHint(path, shrink_, item.rotation, &fullSize);
   if (!hint.isEmpty()) image->ops->SetDecodeSizeHint(image.get(), hint.width(), hint.height());
   const bool loaded = image->ops->Load(image.get(), reinterpret_cast<const char16_t*>(path.utf16()), 0);
   if (!loaded || !zv::Valid(image.get())) {

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "ProcessStep.h"
+#include "ShrinkOnLoad.h"
 
 class LoadStep : public ProcessStep {
  public:
-  // `showcaseChain`: the chain ends by fitting the picture on the showcase canvas.
-  explicit LoadStep(bool showcaseChain = false) : showcaseChain_(showcaseChain) {}
+  // `shrink`: what the chain shrinks the picture to anyway (nothing: decode at full size).
+  explicit LoadStep(ShrinkTarget shrink = {}) : shrink_(shrink) {}
   bool Process(const PictureItem& item, ImageSlot& slot) override;
 
  private:
-  bool showcaseChain_;
+  ShrinkTarget shrink_;
 };

@@ -5,16 +5,16 @@
 
 #include "SetMgr.h"
 
-MarkLayout MarkLayout::FromSettings(const CSetMgr& s) {
+MarkLayout MarkLayout::FromSettings(const SettingsData& s) {
   MarkLayout l;
-  l.posStyle = s.nMarkPosStyle();
-  l.position = s.nMarkPosSimple();
-  l.top = s.nMarkPosTop();
-  l.topUnit = s.nMarkPosTopUnit();
-  l.left = s.nMarkPosLeft();
-  l.leftUnit = s.nMarkPosLeftUnit();
-  l.space = s.nMarkSpace();
-  l.rows = s.nMarkRows();
+  l.posStyle = s.nMarkPosStyle;
+  l.position = s.nMarkPosSimple;
+  l.top = s.nMarkPosTop;
+  l.topUnit = s.nMarkPosTopUnit;
+  l.left = s.nMarkPosLeft;
+  l.leftUnit = s.nMarkPosLeftUnit;
+  l.space = s.nMarkSpace;
+  l.rows = s.nMarkRows;
   return l;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-class CSetMgr;
+struct SettingsData;
 
 // The placement settings of a watermark.
 struct MarkLayout {
@@ -19,7 +19,7 @@ struct MarkLayout {
   int32_t space = 20;    // gap between tiles, both directions
   int32_t rows = 0;      // tile rows; 0 fills the picture
 
-  static MarkLayout FromSettings(const CSetMgr& settings);
+  static MarkLayout FromSettings(const SettingsData& settings);
 };
 
 // A mark's box in whole pixels: the smallest integer rectangle that holds it.

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "SetMgr.h"
 
 namespace {
 
@@ -62,15 +61,15 @@ QString MakeUniqueName(const QString& folder, const QString& base, const QString
   return {};
 }
 
-QString MakeOutputName(const QString& sourcePath, QString* error) {
-  const CSetMgr& settings = CSetMgr::Instance();
-  const QString folder = withSlash(settings.strExportDir());
+QString MakeOutputName(const QString& exportFolder, bool pkvToJpg, const QString& sourcePath,
+                       QString* error) {
+  const QString folder = withSlash(exportFolder);
   if (folder.isEmpty()) {
     if (error) *error = QStringLiteral("no export folder chosen");
     return {};
   }
   const QString base = OutputBaseName(sourcePath);
-  const QString extension = OutputExtension(sourcePath, settings.bPkvToJpg() != 0);
+  const QString extension = OutputExtension(sourcePath, pkvToJpg);
   const QString candidate = folder + base + extension;
   const int e = ReserveFile(candidate);
   if (e == 0) return candidate;

@@ -11,10 +11,10 @@ QString OutputBaseName(const QString& sourcePath);
 // ".jpg", or ".pkv" for a source ending exactly in ".pkv" while the conversion is off.
 QString OutputExtension(const QString& sourcePath, bool pkvToJpg);
 
-// Reserves export folder + base name + extension, or the first free "[n]" name after it,
-// from the settings (strExportDir, bPkvToJpg). Returns the reserved path, or an empty
-// string with the reason in *error.
-QString MakeOutputName(const QString& sourcePath, QString* error = nullptr);
+// Reserves export folder + base name + extension, or the first free "[n]" name after it.
+// Returns the reserved path, or an empty string with the reason in *error.
+QString MakeOutputName(const QString& folder, bool pkvToJpg, const QString& sourcePath,
+                       QString* error = nullptr);
 // Reserves the first free folder + base + "[n]" + extension for n = 1, 2, 3, ...
 QString MakeUniqueName(const QString& folder, const QString& base, const QString& extension,
                        QString* error = nullptr);

@@ -13,3 +13,9 @@ struct PictureItem {
   // The file to open: filePath, or path when no separate on-disk path is known.
   const QString& OpenPath() const { return filePath.isEmpty() ? path : filePath; }
 };
+
+// An item for a file as the picture list makes it: the lower-cased path for naming, the path
+// as given for opening.
+inline PictureItem PictureItemFor(const QString& filePath, int rotation = 0) {
+  return PictureItem{filePath.toLower(), filePath, 0, rotation};
+}

@@ -9,11 +9,11 @@
 #include "BitmapHandleCanvas.h"
 #include "SetMgr.h"
 
-PictureMarkSettings PictureMarkSettings::FromSettings(const CSetMgr& s) {
+PictureMarkSettings PictureMarkSettings::FromSettings(const SettingsData& s) {
   PictureMarkSettings p;
-  p.path = s.strMarkPicPath();
-  p.transparent = s.nMarkTransparent();
-  p.rotate = s.nMarkRotate();
+  p.path = s.strMarkPicPath;
+  p.transparent = s.nMarkTransparent;
+  p.rotate = s.nMarkRotate;
   p.layout = MarkLayout::FromSettings(s);
   return p;
 }
@@ -82,7 +82,7 @@ bool StampPictureMarkOnImage(ZvImage* image, const QImage& logo, const PictureMa
 
 bool PictureMarkStep::Process(const PictureItem&, ImageSlot& slot) {
   if (!slot.image) return false;
-  const PictureMarkSettings s = PictureMarkSettings::FromSettings(CSetMgr::Instance());
+  const PictureMarkSettings& s = mark_;
   // The seller chose a file that is gone: the picture gets no output, and the run says why.
   if (s.path.isEmpty()) {
     slot.Fail(FailureKind::WatermarkMissing, QStringLiteral("no watermark picture chosen"));

@@ -10,7 +10,7 @@
 #include "ProcessStep.h"
 
 class QPainter;
-class CSetMgr;
+struct SettingsData;
 
 struct PictureMarkSettings {
   QString path;              // the watermark picture
@@ -18,7 +18,7 @@ struct PictureMarkSettings {
   int32_t rotate = 0;        // degrees, positive turns counter-clockwise on screen
   MarkLayout layout;
 
-  static PictureMarkSettings FromSettings(const CSetMgr& settings);
+  static PictureMarkSettings FromSettings(const SettingsData& settings);
 };
 
 // The largest watermark picture read, in pixels; a bigger one is treated as unreadable.
@@ -42,7 +42,11 @@ bool StampPictureMarkOnImage(ZvImage* image, const QImage& logo, const PictureMa
 
 class PictureMarkStep : public ProcessStep {
  public:
+  explicit PictureMarkStep(PictureMarkSettings mark) : mark_(std::move(mark)) {}
   // False with no picture, and false (WatermarkMissing) when no file exists at the watermark
   // path; a file that cannot be read is a 0 x 0 mark: nothing drawn, true.
   bool Process(const PictureItem& item, ImageSlot& slot) override;
+
+ private:
+  PictureMarkSettings mark_;
 };

@@ -1,19 +1,11 @@
 #include "PreviewStep.h"
 
-#include <algorithm>
-
 #include "ImageCalls.h"
-#include "JobContext.h"
+#include "FitInBox.h"
 
 QSize PreviewSize(int32_t w, int32_t h) {
   constexpr int32_t kBox = 320;
-  if (w <= 0 || h <= 0) return {};
-  if (h < w) {
-    const int32_t nw = std::min(w, kBox);
-    return {nw, std::max(1, int32_t(int64_t(h) * nw / w))};
-  }
-  const int32_t nh = std::min(h, kBox);
-  return {std::max(1, int32_t(int64_t(w) * nh / h)), nh};
+  return FitInBox(w, h, kBox, kBox);
 }
 
 bool PreviewStep::Process(const PictureItem&, ImageSlot& slot) {
@@ -32,6 +24,6 @@ bool PreviewStep::Process(const PictureItem&, ImageSlot& slot) {
     return false;
   }
   ReleaseImage(slot.image);
-  JobContext::Instance().Refresh(picture);
+  slot.preview = std::move(picture);
   return true;
 }

@@ -1,5 +1,5 @@
 // The last step of a preview chain: fits the picture into 320 x 320 (never enlarging) and
-// hands it to the job context's refresher as a QImage.
+// leaves it in the slot as a QImage.
 #pragma once
 
 #include <QSize>

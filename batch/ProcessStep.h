@@ -1,7 +1,8 @@
-// One effect step of a chain. Steps hold no per-picture state: every parameter is read from
-// CSetMgr when Process runs, and the picture travels in the image slot.
+// One effect step of a chain. A step gets its parameters when it is built and keeps no
+// per-picture state: the picture travels in the image slot.
 #pragma once
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -25,6 +26,7 @@ struct ImageSlot {
   FailureKind failure = FailureKind::None;
   QString detail;      // engine error text or path, for the failure report
   QString outputPath;  // set by the saving step
+  QImage preview;      // set by the preview step
   // The size the picture would have at full scale when the loading step decoded it smaller
   // (empty otherwise): the next resize computes its target size from it, so that sizes stay
   // those of a full decode. Turned with the picture; cleared once the picture is resized.

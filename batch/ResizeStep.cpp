@@ -5,10 +5,10 @@
 #include "ImageCalls.h"
 #include "SetMgr.h"
 
-int32_t SlimWidth(const CSetMgr& settings) {
+int32_t SlimWidth(const SettingsData& settings) {
   constexpr int32_t kPresets[] = {310, 500, 700};
-  const int32_t type = settings.nResizeSimpleType();
-  return type >= 0 && type < 3 ? kPresets[type] : settings.nResizeWidth();
+  const int32_t type = settings.nResizeSimpleType;
+  return type >= 0 && type < 3 ? kPresets[type] : settings.nResizeWidth;
 }
 
 uint32_t SlimHeight(uint32_t width, uint32_t height, uint32_t target) {
@@ -18,7 +18,7 @@ uint32_t SlimHeight(uint32_t width, uint32_t height, uint32_t target) {
 bool ResizeStep::Process(const PictureItem&, ImageSlot& slot) {
   ZvImage* image = slot.image;
   if (!image) return false;
-  const int32_t target = SlimWidth(CSetMgr::Instance());
+  const int32_t target = width_;
   // A picture decoded smaller takes its sizes from the full-scale picture.
   const QSize full = std::exchange(slot.fullSize, QSize());
   const int32_t w = full.isEmpty() ? zv::Width(image) : full.width();

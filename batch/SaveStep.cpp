@@ -8,7 +8,7 @@
 bool SaveStep::Process(const PictureItem& item, ImageSlot& slot) {
   if (!slot.image) return false;
   QString why;
-  const QString path = MakeOutputName(item.path, &why);
+  const QString path = MakeOutputName(folder_, pkvToJpg_, item.path, &why);
   if (path.isEmpty()) {
     slot.Fail(FailureKind::WriteFailed, why);
     return false;

@@ -7,5 +7,11 @@
 
 class SaveStep : public ProcessStep {
  public:
+  // `pkvToJpg`: a ".pkv" source gets a ".jpg" name too.
+  SaveStep(QString folder, bool pkvToJpg) : folder_(std::move(folder)), pkvToJpg_(pkvToJpg) {}
   bool Process(const PictureItem& item, ImageSlot& slot) override;
+
+ private:
+  QString folder_;
+  bool pkvToJpg_;
 };

@@ -2,27 +2,18 @@
 
 #include <algorithm>
 
-#include "GifCollector.h"
+#include "FitInBox.h"
 #include "ImageCalls.h"
+#include "ResizeStep.h"
 #include "SetMgr.h"
 
-int32_t ShowcaseLimit(const CSetMgr& settings) {
-  if (settings.bPhotoResize() != 1) return 500;
-  constexpr int32_t kPresets[] = {310, 500, 700};
-  const int32_t type = settings.nResizeSimpleType();
-  if (type >= 0 && type < 3) return kPresets[type];
-  return type == 3 ? settings.nResizeWidth() : 500;
+int32_t ShowcaseLimit(const SettingsData& settings) {
+  // An unknown size choice (a hand-edited file) falls back to the default limit.
+  const bool known = settings.nResizeSimpleType >= 0 && settings.nResizeSimpleType <= 3;
+  return settings.bPhotoResize == 1 && known ? SlimWidth(settings) : 500;
 }
 
-QSize ShowcaseFit(int32_t w, int32_t h, int32_t c) {
-  if (w <= 0 || h <= 0) return {};
-  if (w > h) {
-    const int32_t fw = std::min(w, c);
-    return {fw, int32_t(int64_t(h) * fw / w)};
-  }
-  const int32_t fh = std::min(h, c);
-  return {int32_t(int64_t(w) * fh / h), fh};
-}
+QSize ShowcaseFit(int32_t w, int32_t h, int32_t c) { return FitInBox(w, h, c, c); }
 
 namespace {
 
@@ -45,21 +36,18 @@ QSize LoadedSize(const QString& path) {
 
 }  // namespace
 
-void ShowcasePrePass(const std::vector<PictureItem>& items) {
-  CSetMgr& settings = CSetMgr::Instance();
+ShowcaseCanvas ShowcasePrePass(const std::vector<PictureItem>& items, const SettingsData& settings) {
   const int32_t limit = ShowcaseLimit(settings);
+  ShowcaseCanvas canvas;
   int32_t width = 0, height = 0;
-  std::vector<int> readable;
   for (const PictureItem& item : items) {
     const QSize size = LoadedSize(item.OpenPath());
     if (size.isEmpty()) continue;
     const QSize fit = ShowcaseFit(size.width(), size.height(), limit);
     width = std::max(width, fit.width());
     height = std::max(height, fit.height());
-    readable.push_back(item.index);
+    canvas.frames.push_back(item.index);
   }
-  settings.set_nGIFWidth(width);
-  settings.set_nGIFHeight(height);
-  settings.set_nGIFFrameCount(int32_t(readable.size()));
-  GifCollector::Instance().Reset(readable);
+  canvas.size = QSize(width, height);
+  return canvas;
 }

@@ -1,7 +1,6 @@
-// The showcase pre-pass: reads every picture of the list once (a JPEG by its header only) to
+// The showcase pre-pass: reads every picture of the run once (a JPEG by its header only) to
 // fix the GIF canvas (the largest fitted width and height) and the pictures that get a
-// frame, stores them in the settings (nGIFWidth, nGIFHeight, nGIFFrameCount) and resets the
-// GIF collector.
+// frame. The result belongs to the run; nothing is written into the settings.
 #pragma once
 
 #include <QSize>
@@ -9,11 +8,16 @@
 
 #include "PictureItem.h"
 
-class CSetMgr;
+struct SettingsData;
+
+struct ShowcaseCanvas {
+  QSize size;                 // empty when no picture could be read
+  std::vector<int> frames;    // list positions of the readable pictures, in list order
+};
 
 // The size limit of the canvas: the slimming width when slimming is on, else 500.
-int32_t ShowcaseLimit(const CSetMgr& settings);
+int32_t ShowcaseLimit(const SettingsData& settings);
 // A w x h picture fitted into the limit c along its longer side (signed, truncating).
 QSize ShowcaseFit(int32_t width, int32_t height, int32_t limit);
 
-void ShowcasePrePass(const std::vector<PictureItem>& items);
+ShowcaseCanvas ShowcasePrePass(const std::vector<PictureItem>& items, const SettingsData& settings);

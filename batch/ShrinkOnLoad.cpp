@@ -2,21 +2,19 @@
 
 #include <algorithm>
 
-#include "JobContext.h"
 #include "ResizeStep.h"
 #include "SetMgr.h"
 
-ShrinkTarget ShrinkTargetFor(const CSetMgr& settings, bool showcaseChain) {
-  if (JobContext::Instance().exactDecode.load()) return {};
+ShrinkTarget ShrinkTargetFor(const SettingsData& settings, bool exact, QSize showcaseCanvas) {
+  if (exact) return {};
   ShrinkTarget target;
-  if (settings.bPhotoResize() == 1) target.width = std::max(SlimWidth(settings), 0);
+  if (settings.bPhotoResize == 1) target.width = std::max(SlimWidth(settings), 0);
   // Without slimming, frames, corners and watermarks are drawn on the picture at the size it
   // has when loaded: only a bare showcase picture may come in smaller.
-  const bool drawnOn = settings.bPhotoFrames() == 1 || settings.bPhotoMark() == 1;
-  if (showcaseChain && settings.bPhotoGIF() == 1 && settings.bPhotoResize() != 1 && !drawnOn &&
-      settings.nGIFWidth() > 0 && settings.nGIFHeight() > 0) {
-    target.width = settings.nGIFWidth();
-    target.height = settings.nGIFHeight();
+  const bool drawnOn = settings.bPhotoFrames == 1 || settings.bPhotoMark == 1;
+  if (settings.bPhotoGIF == 1 && settings.bPhotoResize != 1 && !drawnOn && !showcaseCanvas.isEmpty()) {
+    target.width = showcaseCanvas.width();
+    target.height = showcaseCanvas.height();
   }
   return target;
 }

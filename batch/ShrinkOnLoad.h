@@ -8,7 +8,7 @@
 #include <QSize>
 #include <cstdint>
 
-class CSetMgr;
+struct SettingsData;
 
 struct ShrinkTarget {
   int32_t width = 0;   // 0: no shrink-on-load
@@ -16,9 +16,10 @@ struct ShrinkTarget {
 };
 
 // What the chain will shrink to, from the settings: the slimming width; for a showcase chain
-// without slimming (and without effects that draw on the picture before it is fitted) the
-// canvas. Nothing when decoding must be exact (gallivo-batch --exact) or nothing shrinks.
-ShrinkTarget ShrinkTargetFor(const CSetMgr& settings, bool showcaseChain);
+// (`showcaseCanvas` not empty) without slimming and without effects that draw on the picture
+// before it is fitted, the canvas. Nothing when decoding must be `exact` (gallivo-batch
+// --exact) or nothing shrinks.
+ShrinkTarget ShrinkTargetFor(const SettingsData& settings, bool exact, QSize showcaseCanvas);
 
 // The size of a picture stored as w x h once turned upright by its EXIF orientation (5 to 8
 // swap the sides).

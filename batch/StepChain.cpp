@@ -2,16 +2,16 @@
 
 #include "CornerStep.h"
 #include "EngineObjects.h"
+#include "ExportPlan.h"
 #include "FrameStep.h"
 #include "GifSteps.h"
-#include "JobContext.h"
 #include "JpegQualityStep.h"
 #include "LoadStep.h"
 #include "PictureMarkStep.h"
 #include "PreviewStep.h"
 #include "ResizeStep.h"
 #include "SaveStep.h"
-#include "SetMgr.h"
+#include "ShrinkOnLoad.h"
 #include "TextMarkStep.h"
 #include "UserRotationStep.h"
 
@@ -35,96 +35,112 @@ bool StepChain::ProcessOne(const PictureItem& item, ImageSlot& slot) {
   return through;
 }
 
-bool StepChain::Run() {
-  if (!source_) return false;
-  PictureItem item;
-  ImageSlot slot;
-  while (JobContext::Instance().cancel.load() == 0 && source_->Next(item)) {
-    ProcessOne(item, slot);
-    source_->ItemDone(item, slot);
-  }
-  source_->WorkerDone();
-  return true;
-}
-
 namespace {
 
-using Condition = bool (*)(const CSetMgr&);
-using Factory = std::unique_ptr<ProcessStep> (*)();
+struct ChainInputs {
+  const ExportPlan& plan;
+  const ShowcaseRun* showcase;  // null: no showcase steps
+};
+
+using Condition = bool (*)(const SettingsData&);
+using Factory = std::unique_ptr<ProcessStep> (*)(const ChainInputs&);
 
 struct ChainRow {
   Condition when;
   Factory make;
 };
 
-template <class Step>
-std::unique_ptr<ProcessStep> make() {
-  return std::make_unique<Step>();
+bool always(const SettingsData&) { return true; }
+bool slimming(const SettingsData& s) { return s.bPhotoResize == 1; }
+bool framing(const SettingsData& s) { return s.nFrameType == 1 && s.bPhotoFrames == 1; }
+bool rounding(const SettingsData& s) { return s.nFrameType == 0 && s.bPhotoFrames == 1; }
+bool textMark(const SettingsData& s) { return s.nMarkStyle == 0 && s.bPhotoMark == 1; }
+bool pictureMark(const SettingsData& s) { return s.nMarkStyle == 1 && s.bPhotoMark == 1; }
+bool showcase(const SettingsData& s) { return s.bPhotoGIF == 1; }
+bool writing(const SettingsData& s) { return s.bPhotoGIF == 0; }
+
+// Each step built from its parameters, one line each.
+std::unique_ptr<ProcessStep> load(const ChainInputs& in) {
+  const QSize canvas = in.showcase ? in.showcase->canvas : QSize();
+  return std::make_unique<LoadStep>(ShrinkTargetFor(in.plan.settings, in.plan.exactDecode, canvas));
 }
+std::unique_ptr<ProcessStep> turn(const ChainInputs&) { return std::make_unique<UserRotationStep>(); }
+std::unique_ptr<ProcessStep> resize(const ChainInputs& in) {
+  return std::make_unique<ResizeStep>(SlimWidth(in.plan.settings));
+}
+std::unique_ptr<ProcessStep> frame(const ChainInputs& in) {
+  return std::make_unique<FrameStep>(in.plan.framePath, in.plan.settings.nFrameFileIndex);
+}
+std::unique_ptr<ProcessStep> corners(const ChainInputs& in) {
+  const SettingsData& s = in.plan.settings;
+  return std::make_unique<CornerStep>(CornerRadius(s.nFrameRoundRize), CornerSet(s.nFrameRoundPos));
+}
+std::unique_ptr<ProcessStep> textMarkStep(const ChainInputs& in) {
+  return std::make_unique<TextMarkStep>(TextMarkSettings::FromSettings(in.plan.settings));
+}
+std::unique_ptr<ProcessStep> pictureMarkStep(const ChainInputs& in) {
+  return std::make_unique<PictureMarkStep>(PictureMarkSettings::FromSettings(in.plan.settings));
+}
+std::unique_ptr<ProcessStep> quality(const ChainInputs& in) {
+  return std::make_unique<JpegQualityStep>(SlimQuality(in.plan.settings));
+}
+std::unique_ptr<ProcessStep> gifFit(const ChainInputs& in) {
+  return in.showcase ? std::make_unique<GifFitStep>(in.showcase->canvas) : nullptr;
+}
+std::unique_ptr<ProcessStep> gifAdd(const ChainInputs& in) {
+  return in.showcase ? std::make_unique<GifAddStep>(in.showcase->collector) : nullptr;
+}
+std::unique_ptr<ProcessStep> save(const ChainInputs& in) {
+  return std::make_unique<SaveStep>(in.plan.exportFolder, in.plan.settings.bPkvToJpg != 0);
+}
+std::unique_ptr<ProcessStep> preview(const ChainInputs&) { return std::make_unique<PreviewStep>(); }
 
-bool always(const CSetMgr&) { return true; }
-bool slimming(const CSetMgr& s) { return s.bPhotoResize() == 1; }
-bool framing(const CSetMgr& s) { return s.nFrameType() == 1 && s.bPhotoFrames() == 1; }
-bool rounding(const CSetMgr& s) { return s.nFrameType() == 0 && s.bPhotoFrames() == 1; }
-bool textMark(const CSetMgr& s) { return s.nMarkStyle() == 0 && s.bPhotoMark() == 1; }
-bool pictureMark(const CSetMgr& s) { return s.nMarkStyle() == 1 && s.bPhotoMark() == 1; }
-bool showcase(const CSetMgr& s) { return s.bPhotoGIF() == 1; }
-bool writing(const CSetMgr& s) { return s.bPhotoGIF() == 0; }
-
-std::unique_ptr<ProcessStep> makeShowcaseLoad() { return std::make_unique<LoadStep>(true); }
-
-// Position 1: an export chain's loading step knows that a showcase run fits the picture on
-// the canvas; a preview chain's does not.
-const ChainRow kExportHead[] = {{always, makeShowcaseLoad}};
-const ChainRow kPreviewHead[] = {{always, make<LoadStep>}};
-
-// The effect steps shared by both chains, in their fixed order (positions 2 to 8).
+// The steps shared by both chains, in their fixed order (positions 1 to 8).
 const ChainRow kEffectRows[] = {
-    {always, make<UserRotationStep>},  // 2
-    {slimming, make<ResizeStep>},      // 3
-    {framing, make<FrameStep>},        // 4
-    {slimming, make<ResizeStep>},      // 5: brings a framed picture back to the width
-    {rounding, make<CornerStep>},      // 6
-    {textMark, make<TextMarkStep>},        // 7
-    {pictureMark, make<PictureMarkStep>},  // 8
+    {always, load},                    // 1
+    {always, turn},                    // 2
+    {slimming, resize},                // 3
+    {framing, frame},                  // 4
+    {slimming, resize},                // 5: brings a framed picture back to the width
+    {rounding, corners},               // 6
+    {textMark, textMarkStep},          // 7
+    {pictureMark, pictureMarkStep},    // 8
 };
 
 // What ends an export chain (positions 9 and 10).
 const ChainRow kExportTail[] = {
-    {writing, make<JpegQualityStep>},  // 9
-    {showcase, make<GifFitStep>},      // 10, showcase
-    {showcase, make<GifAddStep>},
-    {writing, make<SaveStep>},  // 10, one file per picture
+    {writing, quality},  // 9
+    {showcase, gifFit},  // 10, showcase
+    {showcase, gifAdd},
+    {writing, save},  // 10, one file per picture
 };
 
 // What ends a preview chain: never saves.
 const ChainRow kPreviewTail[] = {
-    {always, make<JpegQualityStep>},
-    {always, make<PreviewStep>},
+    {always, quality},
+    {always, preview},
 };
 
 template <size_t N>
-void appendRows(StepChain& chain, const ChainRow (&rows)[N], const CSetMgr& settings) {
+void appendRows(StepChain& chain, const ChainRow (&rows)[N], const ChainInputs& in) {
   for (const ChainRow& row : rows)
-    if (row.when(settings)) chain.Append(row.make());
+    if (row.when(in.plan.settings)) chain.Append(row.make(in));
 }
 
 }  // namespace
 
-StepChain BuildExportChain() {
-  const CSetMgr& settings = CSetMgr::Instance();
+StepChain BuildExportChain(const ExportPlan& plan, const ShowcaseRun* showcaseRun) {
+  const ChainInputs in{plan, showcaseRun};
   StepChain chain;
-  appendRows(chain, kExportHead, settings);
-  appendRows(chain, kEffectRows, settings);
-  appendRows(chain, kExportTail, settings);
+  appendRows(chain, kEffectRows, in);
+  appendRows(chain, kExportTail, in);
   return chain;
 }
 
-StepChain BuildPreviewChain() {
-  const CSetMgr& settings = CSetMgr::Instance();
+StepChain BuildPreviewChain(const ExportPlan& plan) {
+  const ChainInputs in{plan, nullptr};
   StepChain chain;
-  appendRows(chain, kPreviewHead, settings);
-  appendRows(chain, kEffectRows, settings);
-  appendRows(chain, kPreviewTail, settings);
+  appendRows(chain, kEffectRows, in);
+  appendRows(chain, kPreviewTail, in);
   return chain;
 }

@@ -1,13 +1,15 @@
-// StepChain: the ordered steps built from the settings, run over the pictures a source hands
-// out. One chain belongs to one thread; the picture travels in the chain's image slot.
+// StepChain: the ordered steps built from a plan, each with its parameters. One chain belongs
+// to one thread; the picture travels in the chain's image slot.
 #pragma once
 
+#include <QSize>
 #include <memory>
 #include <vector>
 
-#include "PictureSource.h"
+#include "ProcessStep.h"
 
-class CSetMgr;
+struct ExportPlan;
+class GifCollector;
 
 class StepChain {
  public:
@@ -17,12 +19,8 @@ class StepChain {
 
   // Adds a step at the end; a null step is ignored.
   void Append(std::unique_ptr<ProcessStep> step);
-  void SetSource(PictureSource* source) { source_ = source; }
-  // Runs the steps over every picture of the source until it is empty or the job's cancel
-  // flag is set, then tells the source this worker is done. False when no source is set.
-  bool Run();
-  // Runs the steps on one picture; the slot ends empty (a picture a step left behind when it
-  // stopped is released). True when every step let the picture through.
+  // Runs the steps on one picture; the slot ends empty of engine pictures (a picture a step
+  // left behind when it stopped is released). True when every step let the picture through.
   bool ProcessOne(const PictureItem& item, ImageSlot& slot);
 
   size_t Size() const { return steps_.size(); }
@@ -30,9 +28,17 @@ class StepChain {
 
  private:
   std::vector<std::unique_ptr<ProcessStep>> steps_;
-  PictureSource* source_ = nullptr;
 };
 
-// The chain of an export worker and of the preview, from the current settings.
-StepChain BuildExportChain();
-StepChain BuildPreviewChain();
+// What a showcase export adds to its plan: the canvas the pre-pass found and the run's GIF
+// collector.
+struct ShowcaseRun {
+  QSize canvas;
+  GifCollector& collector;
+};
+
+// The chain of an export worker: per-picture files, or with `showcase` the showcase frames
+// (a showcase plan without it gets no GIF steps).
+StepChain BuildExportChain(const ExportPlan& plan, const ShowcaseRun* showcase = nullptr);
+// The chain of the settings dialog's preview: never saves, leaves the picture in slot.preview.
+StepChain BuildPreviewChain(const ExportPlan& plan);

@@ -10,17 +10,17 @@
 #include "GlyphOutlineText.h"
 #include "SetMgr.h"
 
-TextMarkSettings TextMarkSettings::FromSettings(const CSetMgr& s) {
+TextMarkSettings TextMarkSettings::FromSettings(const SettingsData& s) {
   TextMarkSettings t;
-  t.text = s.strMarkText();
-  t.face = s.strMarkFont();
-  t.size = s.nMarkFontSize();
-  t.bold = s.bMarkFontBold() != 0;
-  t.italic = s.bMarkFontIt() != 0;
-  t.underline = s.bMarkFontUnder() != 0;
-  t.color = s.nMarkColor();
-  t.transparent = s.nMarkTransparent();
-  t.rotate = s.nMarkRotate();
+  t.text = s.strMarkText;
+  t.face = s.strMarkFont;
+  t.size = s.nMarkFontSize;
+  t.bold = s.bMarkFontBold != 0;
+  t.italic = s.bMarkFontIt != 0;
+  t.underline = s.bMarkFontUnder != 0;
+  t.color = s.nMarkColor;
+  t.transparent = s.nMarkTransparent;
+  t.rotate = s.nMarkRotate;
   t.layout = MarkLayout::FromSettings(s);
   return t;
 }
@@ -104,6 +104,6 @@ bool StampTextMarkOnImage(ZvImage* image, const TextMarkSettings& s) {
 
 bool TextMarkStep::Process(const PictureItem&, ImageSlot& slot) {
   if (!slot.image) return false;
-  StampTextMarkOnImage(slot.image, TextMarkSettings::FromSettings(CSetMgr::Instance()));
+  StampTextMarkOnImage(slot.image, mark_);
   return true;
 }

@@ -11,7 +11,7 @@
 #include "ProcessStep.h"
 
 class QPainter;
-class CSetMgr;
+struct SettingsData;
 
 struct TextMarkSettings {
   QString text = QStringLiteral("请在此处输入水印文字");
@@ -25,7 +25,7 @@ struct TextMarkSettings {
   int32_t rotate = 0;        // degrees, positive turns counter-clockwise on screen
   MarkLayout layout;
 
-  static TextMarkSettings FromSettings(const CSetMgr& settings);
+  static TextMarkSettings FromSettings(const SettingsData& settings);
 };
 
 // The mark colour: red, green, blue from the low, middle and high byte of a 0x00BBGGRR value,
@@ -47,6 +47,10 @@ bool StampTextMarkOnImage(ZvImage* image, const TextMarkSettings& settings);
 
 class TextMarkStep : public ProcessStep {
  public:
+  explicit TextMarkStep(TextMarkSettings mark) : mark_(std::move(mark)) {}
   // False with no picture; otherwise stamps (a drawing that fails leaves the picture as it was).
   bool Process(const PictureItem& item, ImageSlot& slot) override;
+
+ private:
+  TextMarkSettings mark_;
 };

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -15,10 +16,8 @@
 
 #include "EngineApi.h"
 #include "ExportJob.h"
-#include "FixedPictureSource.h"
 #include "FrameCatalogue.h"
 #include "GenerateChecks.h"
-#include "JobContext.h"
 #include "PictureFiles.h"
 #include "SetMgr.h"
 #include "SettingKeys.h"
@@ -124,10 +123,10 @@ std::vector<PictureItem> collect(const QStringList& inputs, bool subFolders) {
     const QFileInfo info(input);
     if (info.isDir()) {
       for (const QString& file : ScanFolder(input, subFolders))
-        items.push_back(FixedPictureSource::ItemFor(QFileInfo(file).absoluteFilePath()));
+        items.push_back(PictureItemFor(QFileInfo(file).absoluteFilePath()));
     } else if (!info.exists() || IsSupportedPicture(input)) {
       // A missing file stays in the run: it fails there and is named with the others.
-      items.push_back(FixedPictureSource::ItemFor(info.absoluteFilePath()));
+      items.push_back(PictureItemFor(info.absoluteFilePath()));
     } else {
       say(QStringLiteral("%1: skipped, not a picture type Gallivo reads").arg(input));
     }
@@ -180,7 +179,12 @@ class ProgressLine {
   qint64 lastDraw_ = -1000;
 };
 
-extern "C" void onInterrupt(int) { JobContext::Instance().cancel.store(1); }
+// The job Ctrl-C and SIGTERM cancel; set while it runs.
+std::atomic<ExportJob*> runningJob{nullptr};
+
+extern "C" void onInterrupt(int) {
+  if (ExportJob* job = runningJob.load()) job->Cancel();
+}
 
 }  // namespace
 
@@ -202,7 +206,6 @@ int main(int argc, char** argv) {
 
   QString problem;
   if (!BindEngine(&problem)) return refuse(problem);
-  JobContext::Instance().exactDecode.store(options.exact);
 
   CSetMgr& settings = CSetMgr::Instance();
   if (!options.settingsFile.isEmpty()) {
@@ -228,21 +231,24 @@ int main(int argc, char** argv) {
     settings.set_strExportDir(QDir(options.exportDir).absolutePath() + QLatin1Char('/'));
   }
 
-  const std::vector<PictureItem> items = collect(options.inputs, settings.bSubDir() == 1);
+  std::vector<PictureItem> items = collect(options.inputs, settings.bSubDir() == 1);
   const QString refusal = GenerateRefusal(int(items.size()), settings);
   if (!refusal.isEmpty()) return refuse(refusal);
 
   FrameCatalogue::Instance().LoadCatalogue();
 
-  FixedPictureSource source(items);
-  ExportJob job(source, options.workers);
+  ExportPlan plan = MakeExportPlan(settings.Data(), std::move(items));
+  plan.exactDecode = options.exact;
+  ExportJob job(std::move(plan), options.workers);
   ProgressLine line(!options.quiet && isatty(STDERR_FILENO));
   QObject::connect(&job, &ExportJob::progress, &job,
                    [&line](int handed, int total) { line.Update(handed, total); }, Qt::DirectConnection);
+  runningJob = &job;
   std::signal(SIGINT, onInterrupt);
   std::signal(SIGTERM, onInterrupt);
   job.Start();
   job.Wait();
+  runningJob = nullptr;
   const ExportSummary summary = job.Summary();
   line.Update(summary.total - summary.remaining, summary.total, true);
   line.End();

@@ -48,16 +48,16 @@ int main(int argc, char** argv) {
 
   // The program has its fonts loaded long before an export starts: warm the font database up.
   MarkBox box;
-  TextMarkPath(TextMarkSettings::FromSettings(s), &box);
+  TextMarkPath(TextMarkSettings::FromSettings(s.Data()), &box);
 
   std::atomic<size_t> next{0};
   std::atomic<int> failures{0};
   auto worker = [&] {
     std::unique_ptr<ProcessStep> step;
     if (logo)
-      step = std::make_unique<PictureMarkStep>();
+      step = std::make_unique<PictureMarkStep>(PictureMarkSettings::FromSettings(s.Data()));
     else
-      step = std::make_unique<TextMarkStep>();
+      step = std::make_unique<TextMarkStep>(TextMarkSettings::FromSettings(s.Data()));
     for (size_t i; (i = next++) < pictures.size();) {
       ImageOwner img = NewImage();
       const QString& in = pictures[i];

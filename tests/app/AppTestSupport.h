@@ -1,5 +1,5 @@
-// Shared pieces of the main-window and progress-window tests: scripted dialogs, a picture
-// source over a fixed list, stand-ins for the list and the panel, real photographs.
+// Shared pieces of the main-window and progress-window tests: scripted dialogs, a fixed
+// picture list, stand-ins for the list and the panel, real photographs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,83 +15,43 @@
 #include <vector>
 
 #include "MainWindowParts.h"
-#include "PictureSource.h"
+#include "ExportPlan.h"
+#include "PictureSupply.h"
 #include "ScriptedDialogs.h"
 
 namespace apptest {
 
-// A fixed list of pictures handed out in order, safe for the export workers.
-class VectorSource : public PictureSource {
+// A fixed list of pictures, as the picture list supplies them to a plan.
+class VectorSupply : public PictureSupply {
  public:
-  explicit VectorSource(QStringList files = {}) { SetFiles(files); }
+  explicit VectorSupply(QStringList files = {}) { SetFiles(files); }
   void SetFiles(const QStringList& files) {
-    std::lock_guard lock(mutex_);
     items_.clear();
-    for (const QString& f : files) {
-      PictureItem item;
-      item.filePath = f;
-      item.path = f.toLower();
-      item.index = int(items_.size());
-      items_.push_back(item);
-    }
+    for (const QString& f : files) items_.push_back(PictureItemFor(f));
   }
-  void Begin(int workers, RunObserver* observer) override {
-    std::lock_guard lock(mutex_);
-    cursor_ = 0;
-    workers_ = workers;
-    observer_ = observer;
-  }
-  bool Next(PictureItem& out) override {
-    std::lock_guard lock(mutex_);
-    if (cursor_ >= items_.size()) return false;
-    out = items_[cursor_++];
-    if (onHandOut) onHandOut(int(cursor_));
-    return true;
-  }
-  int Count() const override {
-    std::lock_guard lock(mutex_);
-    return int(items_.size());
-  }
+  int Count() const override { return int(items_.size()); }
   bool ItemAt(int index, PictureItem& out) const override {
-    std::lock_guard lock(mutex_);
     if (index < 0 || size_t(index) >= items_.size()) return false;
     out = items_[size_t(index)];
     return true;
   }
-  int Remaining() const override {
-    std::lock_guard lock(mutex_);
-    return int(items_.size() - cursor_);
-  }
-  void ItemDone(const PictureItem& item, const ImageSlot& outcome) override {
-    if (observer_) observer_->OnItemDone(item, outcome.failure, outcome.detail, outcome.outputPath);
-  }
-  void WorkerDone() override {
-    bool last;
-    {
-      std::lock_guard lock(mutex_);
-      last = --workers_ == 0;
-    }
-    if (last && observer_) observer_->OnAllWorkersDone();
-  }
-  // Runs on a worker thread after each hand-out (count handed so far).
-  std::function<void(int)> onHandOut;
 
  private:
-  mutable std::mutex mutex_;
   std::vector<PictureItem> items_;
-  size_t cursor_ = 0;
-  int workers_ = 0;
-  RunObserver* observer_ = nullptr;
 };
+
+// The plan of the current settings over these files, as the generate command makes it.
+inline ExportPlan PlanOf(const QStringList& files) {
+  return MakeExportPlan(CSetMgr::Instance().Data(), VectorSupply(files).Pictures());
+}
 
 // The picture list's place, with a count and a scan flag the test sets.
 class FakeList : public PictureListPane {
  public:
   FakeList() : widget_(new QWidget) { widget_->setObjectName(QStringLiteral("100")); }
   QWidget* Widget() override { return widget_; }
-  const PictureSupply* Supply() const override { return nullptr; }
-  PictureSource& Source() override { return source; }
-  int Count() const override { return source.Count(); }
+  const PictureSupply* Supply() const override { return &pictures; }
+  int Count() const override { return pictures.Count(); }
   bool IsScanning() const override { return scanning; }
   void AddPictures() override { ++addPicturesCalls; }
   void AddFolder() override { ++addFolderCalls; }
@@ -106,14 +66,14 @@ class FakeList : public PictureListPane {
     pkvAdded_ = std::move(pkvAdded);
   }
   void SetFiles(const QStringList& files) {
-    source.SetFiles(files);
+    pictures.SetFiles(files);
     if (countChanged_) countChanged_(Count());
   }
   void FirePkvAdded() {
     if (pkvAdded_) pkvAdded_();
   }
 
-  VectorSource source;
+  VectorSupply pictures;
   bool scanning = false;
   int addPicturesCalls = 0, addFolderCalls = 0, removeAllCalls = 0;
   QStringList added;

@@ -11,7 +11,6 @@
 
 #include "AppTestSupport.h"
 #include "GenerateCommand.h"
-#include "JobContext.h"
 #include "MainWindow.h"
 #include "SetMgr.h"
 
@@ -33,6 +32,7 @@ struct Scene {
   int exports = 0;
   bool exportAnswer = false;  // what the progress window ends with (true: next batch)
   std::function<void()> duringExport;
+  ExportPlan lastPlan;
   std::unique_ptr<MainWindow> window;
 
   Scene() {
@@ -41,9 +41,17 @@ struct Scene {
     options.list.reset(list);
     options.settings.reset(panel);
     options.checkForUpdates = false;
-    options.runExport = [this](QWidget*, PictureSource& source) {
+    options.runExport = [this](QWidget*, ExportPlan plan) {
       ++exports;
-      EXPECT_EQ(&source, &list->source);
+      // The run gets the list as it is and the settings as they are when it starts.
+      const std::vector<PictureItem> listed = list->pictures.Pictures();
+      EXPECT_EQ(plan.pictures.size(), listed.size());
+      for (size_t i = 0; i < std::min(plan.pictures.size(), listed.size()); ++i) {
+        EXPECT_EQ(plan.pictures[i].filePath, listed[i].filePath);
+        EXPECT_EQ(plan.pictures[i].index, int(i));
+      }
+      EXPECT_TRUE(plan.settings == CSetMgr::Instance().Data());
+      lastPlan = std::move(plan);
       if (duringExport) duringExport();
       return exportAnswer;
     };
@@ -185,7 +193,6 @@ TEST(MainWindowGenerate, RefusalsInTheirOrder) {
     EXPECT_EQ(scene.panel->copies, 1);  // the panel was copied first
     EXPECT_TRUE(CSetMgr::Instance().Data() == before);
     EXPECT_EQ(scene.list->Count(), c.pictures);
-    EXPECT_EQ(JobContext::Instance().source, &scene.list->source);
   }
 }
 
@@ -232,6 +239,8 @@ TEST(MainWindowGenerate, ShowcaseNameGetsGifAppendedByTheRule) {
     EXPECT_EQ(CSetMgr::Instance().strExportDir(),
               QFileInfo(QString::fromUtf8(c.path)).absolutePath() + QLatin1Char('/'));
     EXPECT_EQ(scene.exports, 1);
+    EXPECT_TRUE(scene.lastPlan.Showcase());
+    EXPECT_EQ(scene.lastPlan.gifPath, QString::fromUtf8(c.path));
   }
   EXPECT_EQ(WithGifExtension(QStringLiteral("a.Gif")), QStringLiteral("a.Gif"));
   EXPECT_EQ(WithGifExtension(QStringLiteral("gif")), QStringLiteral("gif.gif"));
@@ -249,6 +258,8 @@ TEST(MainWindowGenerate, FolderBrowserForPictures) {
   EXPECT_EQ(scene.dialogs.folderTitles, QStringList{QStringLiteral("将文件导出到：")});
   EXPECT_EQ(CSetMgr::Instance().strExportDir(), QStringLiteral("/exports/today/"));
   EXPECT_EQ(scene.exports, 1);
+  EXPECT_EQ(scene.lastPlan.exportFolder, QStringLiteral("/exports/today/"));
+  EXPECT_FALSE(scene.lastPlan.Showcase());
 }
 
 TEST(MainWindowGenerate, CancelInTheDialogsEndsTheCommand) {

@@ -17,7 +17,6 @@
 
 #include "AppTestSupport.h"
 #include "EngineApi.h"
-#include "JobContext.h"
 #include "MainWindow.h"
 #include "PictureListWidget.h"
 #include "ProgressWindow.h"
@@ -69,9 +68,38 @@ class ProgressWindowTest : public ::testing::Test {
   fs::path out;
 };
 
+// The status texts for the outcomes a run can have.
+TEST(ProgressTexts, CompletionProgressAndFailureTexts) {
+  struct Case {
+    const char* what;
+    ExportSummary summary;
+    const char* completion;
+  };
+  auto failed = [](int n) {
+    QVector<PictureFailure> list;
+    for (int i = 0; i < n; ++i) list.push_back({QStringLiteral("/p/%1.jpg").arg(i), FailureKind::Unreadable, {}});
+    return list;
+  };
+  const Case cases[] = {
+      {"all written", {10, 0, 10, {}, false, false, {}}, " 10 个文件全部导出完成！"},
+      {"cancelled after three", {10, 7, 3, {}, false, false, {}}, " 已经导出 3 个文件！"},
+      // Never "all done" when pictures were left out.
+      {"four written, three failed", {7, 0, 4, failed(3), false, false, {}}, " 已经导出 4 个文件！"},
+      {"showcase written", {5, 0, 5, {}, true, true, {}}, " 5 个文件全部导出完成！"},
+      {"showcase not written", {5, 0, 5, {}, true, false, QStringLiteral("disk full")}, " 已经导出 0 个文件！"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CompletionText(c.summary), QString::fromUtf8(c.completion)) << c.what;
+  EXPECT_EQ(ProgressText(3, 10), QStringLiteral("正在导出文件 ...\n\n已经完成 3 个文件，共 10 个文件。"));
+  EXPECT_EQ(PrePassText(), QStringLiteral("正在进行GIF预处理 ..."));
+  const std::pair<FailureKind, const char*> reasons[] = {
+      {FailureKind::Unreadable, "无法读取图片"},   {FailureKind::FrameMissing, "边框文件不存在"},
+      {FailureKind::WatermarkMissing, "水印图片不存在"}, {FailureKind::WriteFailed, "无法写入文件"},
+      {FailureKind::Other, "处理失败"},           {FailureKind::None, ""}};
+  for (const auto& [kind, text] : reasons) EXPECT_EQ(FailureText(kind), QString::fromUtf8(text));
+}
+
 TEST_F(ProgressWindowTest, ExportOfRealPhotosEndsAllDone) {
-  VectorSource source(Photos(3));
-  ProgressWindow window(source);
+  ProgressWindow window(PlanOf(Photos(3)));
   EXPECT_EQ(window.windowTitle(), QStringLiteral("导出进度"));
   EXPECT_EQ(Control(&window, Id::kClose)->text(), QStringLiteral("取消导出文件"));
   EXPECT_FALSE(Control(&window, Id::kNextBatch)->isVisibleTo(&window));
@@ -103,8 +131,7 @@ TEST_F(ProgressWindowTest, ExportOfRealPhotosEndsAllDone) {
 }
 
 TEST_F(ProgressWindowTest, ProgressTextCarriesItsLineBreaks) {
-  VectorSource source(Photos(2));
-  ProgressWindow window(source);
+  ProgressWindow window(PlanOf(Photos(2)));
   QStringList seen;
   QTimer sample;
   QObject::connect(&sample, &QTimer::timeout, [&] { seen << Status(&window); });
@@ -118,14 +145,12 @@ TEST_F(ProgressWindowTest, ProgressTextCarriesItsLineBreaks) {
 }
 
 TEST_F(ProgressWindowTest, CancelStopsBeforeTheEndAndKeepsTheWindowUntilDone) {
-  VectorSource source(Photos(12));
-  ProgressWindow window(source);
+  ProgressWindow window(PlanOf(Photos(12)));
   QPushButton* close = Control(&window, Id::kClose);
   // Escape acts as the cancel button once the third picture was handed out.
-  source.onHandOut = [&window](int handed) {
-    if (handed == 3)
-      QMetaObject::invokeMethod(&window, [&window] { window.reject(); }, Qt::QueuedConnection);
-  };
+  QObject::connect(&window.Job(), &ExportJob::progress, &window, [&window](int handed) {
+    if (handed >= 3) window.reject();
+  });
   ASSERT_TRUE(SpinUntil([&] { return window.IsFinished(); }));
   const ExportSummary summary = window.Summary();
   EXPECT_TRUE(summary.Cancelled());
@@ -138,14 +163,17 @@ TEST_F(ProgressWindowTest, CancelStopsBeforeTheEndAndKeepsTheWindowUntilDone) {
   // Now button 2 closes with cancel.
   close->click();
   EXPECT_EQ(window.result(), QDialog::Rejected);
-  EXPECT_EQ(JobContext::Instance().cancel.load(), 0);
+  // The cancel was the job's: the next run goes to its end.
+  ProgressWindow again(PlanOf(Photos(2)));
+  ASSERT_TRUE(SpinUntil([&] { return again.IsFinished(); }));
+  EXPECT_EQ(Status(&again), QStringLiteral(" 2 个文件全部导出完成！"));
 }
 
 TEST_F(ProgressWindowTest, ClosingWhileWorkersRunWaitsForThem) {
-  VectorSource source(Photos(10));
   std::atomic<int> handed{0};
-  source.onHandOut = [&](int n) { handed = n; };
-  auto window = std::make_unique<ProgressWindow>(source);
+  auto window = std::make_unique<ProgressWindow>(PlanOf(Photos(10)));
+  QObject::connect(&window->Job(), &ExportJob::progress, &window->Job(), [&](int n) { handed = n; },
+                   Qt::DirectConnection);
   // The close button while running only cancels: the window stays.
   window->show();
   EXPECT_TRUE(SpinUntil([&] { return handed >= 1; }));
@@ -159,42 +187,42 @@ TEST_F(ProgressWindowTest, ClosingWhileWorkersRunWaitsForThem) {
   EXPECT_EQ(handed.load(), atEnd);
 }
 
-// The list hands pictures out by blocking calls to this thread: closing the window while
-// workers wait for one must keep answering them, or the close never returns.
+// The run takes a copy of the real list: closing the window while its workers run ends, the
+// list is untouched and serves the next run whole.
 TEST_F(ProgressWindowTest, ClosingWhileWorkersTakeFromTheRealListEnds) {
   PictureListWidget list;
-  for (const QString& photo : Photos(12)) list.AddFile(photo);
-  ASSERT_EQ(list.Source().Count(), 12);
-  auto window = std::make_unique<ProgressWindow>(list.Source());
+  for (const QString& photo : Photos(24)) list.AddFile(photo);
+  ASSERT_EQ(list.Count(), 24);
+  auto window = std::make_unique<ProgressWindow>(MakeExportPlan(CSetMgr::Instance().Data(), list.Pictures()));
   window->show();
-  EXPECT_TRUE(SpinUntil([&] { return list.Source().Remaining() <= 10; }));
-  // Keep this thread busy until both workers are done with their picture and wait in Next.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(SpinUntil([&] { return Outputs(out).size() >= 2; }));
   window.reset();
-  const int left = list.Source().Remaining();
-  EXPECT_GT(left, 0);
   const size_t written = Outputs(out).size();
-  EXPECT_LT(written, 12u);
-  // Nothing is handed out or written after the window has gone.
+  EXPECT_LT(written, 24u);
+  // Nothing is written after the window has gone.
   SpinUntil([] { return false; }, 300);
-  EXPECT_EQ(list.Source().Remaining(), left);
   EXPECT_EQ(Outputs(out).size(), written);
+  EXPECT_EQ(list.Count(), 24);
   // The list still serves a new run.
-  ProgressWindow again(list.Source());
+  ProgressWindow again(MakeExportPlan(CSetMgr::Instance().Data(), list.Pictures()));
   ASSERT_TRUE(SpinUntil([&] { return again.IsFinished(); }));
-  EXPECT_EQ(Status(&again), QStringLiteral(" 12 个文件全部导出完成！"));
+  EXPECT_EQ(Status(&again), QStringLiteral(" 24 个文件全部导出完成！"));
 }
 
 TEST_F(ProgressWindowTest, ExportFolderThatDisappearsIsReportedPerPicture) {
-  VectorSource source(Photos(6));
-  // After the second hand-out the folder is gone and a plain file takes its name.
-  source.onHandOut = [this](int n) {
-    if (n != 2) return;
+  ProgressWindow window(PlanOf(Photos(6)));
+  // After the second picture the folder is gone and a plain file takes its name.
+  std::mutex lock;
+  bool gone = false;
+  QObject::connect(&window.Job(), &ExportJob::progress, &window.Job(), [&](int n) {
+    std::lock_guard guard(lock);
+    if (n < 2 || gone) return;
+    // The other worker may be writing into the folder meanwhile: remove until it is gone.
     std::error_code ec;
-    fs::remove_all(out, ec);
+    for (int tries = 0; tries < 100 && fs::exists(out); ++tries) fs::remove_all(out, ec);
     std::ofstream(out.string()) << "not a folder";
-  };
-  ProgressWindow window(source);
+    gone = true;
+  }, Qt::DirectConnection);
   ASSERT_TRUE(SpinUntil([&] { return window.IsFinished(); }));
   const ExportSummary summary = window.Summary();
   EXPECT_FALSE(summary.Cancelled());
@@ -221,8 +249,7 @@ TEST_F(ProgressWindowTest, ShowcaseGifThatCannotBeWrittenIsReported) {
   // A folder nobody may create files in, not even root.
   s.set_strExportDir(QStringLiteral("/proc/self/"));
   s.set_strGIFPath(QStringLiteral("/proc/self/show.gif"));
-  VectorSource source(Photos(2));
-  ProgressWindow window(source);
+  ProgressWindow window(PlanOf(Photos(2)));
   ASSERT_TRUE(SpinUntil([&] { return window.IsFinished(); }));
   EXPECT_FALSE(window.Summary().gifWritten);
   auto* report = window.findChild<QLabel*>(QStringLiteral("failureSummary"));

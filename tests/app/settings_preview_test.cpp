@@ -4,9 +4,8 @@
 #include <QImageReader>
 
 #include "ExportJob.h"
-#include "FixedPictureSource.h"
 #include "FrameCatalogue.h"
-#include "JobContext.h"
+#include "ExportPlan.h"
 #include "PreviewArea.h"
 #include "PreviewStep.h"
 #include "SettingsDialog.h"
@@ -82,8 +81,7 @@ class PreviewExportTest : public SettingsViewTest {
   QImage ExportedAndFitted() {
     const std::filesystem::path out = gallivo::test::freshDir("out" + std::to_string(++exports_));
     CSetMgr::Instance().set_strExportDir(QString::fromStdString(out.string()) + u'/');
-    FixedPictureSource source({FixedPictureSource::ItemFor(source_)});
-    ExportJob job(source, 1);
+    ExportJob job(MakeExportPlan(CSetMgr::Instance().Data(), {PictureItemFor(source_)}), 1);
     job.Start();
     job.Wait();
     const QStringList files = QDir(QString::fromStdString(out.string())).entryList(QDir::Files);

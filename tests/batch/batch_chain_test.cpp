@@ -73,8 +73,8 @@ TEST_F(ChainTest, StepsFollowTheSettingsInTheFixedOrder) {
     SCOPED_TRACE(c.what);
     CSetMgr::Instance().ResetToDefaults();
     c.set(CSetMgr::Instance());
-    EXPECT_EQ(Names(BuildExportChain()), c.exportChain);
-    EXPECT_EQ(Names(BuildPreviewChain()), c.previewChain);
+    EXPECT_EQ(Names(ExportChainOf()), c.exportChain);
+    EXPECT_EQ(Names(BuildPreviewChain(PlanOf())), c.previewChain);
   }
 }
 
@@ -102,7 +102,7 @@ TEST_F(ChainTest, ResizeShrinksToTheTargetWidthAndNeverEnlarges) {
     s.set_nResizeWidth(c.customWidth);
     ImageSlot slot;
     slot.image = EngineImage(Pattern(c.source.width(), c.source.height())).release();
-    EXPECT_TRUE(ResizeStep().Process(PictureItem{}, slot));
+    EXPECT_TRUE(ResizeStep(SlimWidth(Settings())).Process(PictureItem{}, slot));
     EXPECT_EQ(QSize(zv::Width(slot.image), zv::Height(slot.image)), c.expected);
     ReleaseImage(slot.image);
   }
@@ -122,21 +122,27 @@ TEST_F(ChainTest, QualityComesFromTheLevelOnlyForTheCustomSize) {
     s.set_bPhotoResize(c.resize);
     s.set_nResizeSimpleType(c.simpleType);
     s.set_nResizeQuality(c.level);
-    EXPECT_EQ(SlimQuality(s), c.expected);
+    EXPECT_EQ(SlimQuality(s.Data()), c.expected);
     ImageSlot slot;
     slot.image = EngineImage(Pattern(8, 8)).release();
     const int before = slot.image->ops->GetJpegQuality(slot.image);
-    EXPECT_TRUE(JpegQualityStep().Process(PictureItem{}, slot));
+    EXPECT_TRUE(JpegQualityStep(SlimQuality(Settings())).Process(PictureItem{}, slot));
     EXPECT_EQ(slot.image->ops->GetJpegQuality(slot.image), c.expected ? c.expected : before);
     ReleaseImage(slot.image);
   }
 }
 
 TEST_F(ChainTest, StepsRefuseAnEmptySlot) {
+  GifCollector collector;
   const std::unique_ptr<ProcessStep> steps[] = {
-      std::make_unique<UserRotationStep>(), std::make_unique<ResizeStep>(), std::make_unique<JpegQualityStep>(),
-      std::make_unique<CornerStep>(),       std::make_unique<SaveStep>(),   std::make_unique<PreviewStep>(),
-      std::make_unique<GifFitStep>(),       std::make_unique<GifAddStep>(),
+      std::make_unique<UserRotationStep>(),
+      std::make_unique<ResizeStep>(310),
+      std::make_unique<JpegQualityStep>(80),
+      std::make_unique<CornerStep>(20, TopLeft),
+      std::make_unique<SaveStep>(QStringLiteral("/tmp/"), false),
+      std::make_unique<PreviewStep>(),
+      std::make_unique<GifFitStep>(QSize(500, 500)),
+      std::make_unique<GifAddStep>(collector),
   };
   for (const auto& step : steps) {
     ImageSlot slot;
@@ -169,8 +175,8 @@ TEST_F(ChainTest, UserRotationTurnsClockwiseBeforeTheResize) {
     StepChain chain;
     chain.Append(std::make_unique<LoadStep>());
     chain.Append(std::make_unique<UserRotationStep>());
-    chain.Append(std::make_unique<ResizeStep>());
-    PictureItem item = FixedPictureSource::ItemFor(Q(dir / "wide.png"), c.rotation);
+    chain.Append(std::make_unique<ResizeStep>(SlimWidth(Settings())));
+    PictureItem item = PictureItemFor(Q(dir / "wide.png"), c.rotation);
     ImageSlot slot;
     for (size_t i = 0; i < chain.Size(); ++i)
       ASSERT_TRUE(const_cast<ProcessStep*>(chain.StepAt(i))->Process(item, slot));
@@ -193,7 +199,7 @@ TEST_F(ChainTest, UnreadablePictureStopsTheChainAndLeavesNothing) {
     std::fclose(f);
   }
   CSetMgr::Instance().set_strExportDir(Q(dir / "out"));
-  StepChain chain = BuildExportChain();
+  StepChain chain = ExportChainOf();
   struct Case {
     const char* file;
     FailureKind kind;
@@ -202,7 +208,7 @@ TEST_F(ChainTest, UnreadablePictureStopsTheChainAndLeavesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     ImageSlot slot;
-    EXPECT_FALSE(chain.ProcessOne(FixedPictureSource::ItemFor(Q(dir / c.file)), slot));
+    EXPECT_FALSE(chain.ProcessOne(PictureItemFor(Q(dir / c.file)), slot));
     EXPECT_EQ(slot.failure, c.kind);
     EXPECT_EQ(slot.image, nullptr);
   }
@@ -214,18 +220,14 @@ TEST_F(ChainTest, PreviewFitsInto320WithoutEnlarging) {
   };
   const Case cases[] = {{{1000, 500}, {320, 160}}, {{200, 100}, {200, 100}}, {{500, 1000}, {160, 320}},
                         {{320, 320}, {320, 320}},  {{2000, 3}, {320, 1}}};
-  QImage shown;
-  JobContext::Instance().SetRefresher([&](const QImage& picture) { shown = picture; });
   for (const Case& c : cases) {
     EXPECT_EQ(PreviewSize(c.source.width(), c.source.height()), c.expected);
     ImageSlot slot;
     slot.image = EngineImage(Pattern(c.source.width(), c.source.height())).release();
-    shown = QImage();
     EXPECT_TRUE(PreviewStep().Process(PictureItem{}, slot));
     EXPECT_EQ(slot.image, nullptr);
-    EXPECT_EQ(shown.size(), c.expected);
+    EXPECT_EQ(slot.preview.size(), c.expected);
   }
-  JobContext::Instance().SetRefresher(nullptr);
 }
 
 }  // namespace

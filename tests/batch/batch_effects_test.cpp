@@ -12,6 +12,15 @@ namespace {
 
 using namespace batchtest;
 
+// The steps as the chain builds them from the current settings.
+CornerStep CurrentCorners() {
+  return CornerStep(CornerRadius(Settings().nFrameRoundRize), CornerSet(Settings().nFrameRoundPos));
+}
+FrameStep CurrentFrame() {
+  const ExportPlan plan = PlanOf();
+  return FrameStep(plan.framePath, plan.settings.nFrameFileIndex);
+}
+
 class EffectsTest : public BatchTest {};
 
 QImage Grey(int w, int h) {
@@ -68,7 +77,7 @@ TEST_F(EffectsTest, CornersFollowTheCombination) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.combination);
     s.set_nFrameRoundPos(c.combination);
-    CornerStep step;
+    CornerStep step = CurrentCorners();
     bool through = false;
     const QImage out = Apply(step, Grey(w, h), nullptr, &through);
     EXPECT_TRUE(through);
@@ -99,14 +108,14 @@ TEST_F(EffectsTest, CornerRadiusChoices) {
   for (const Case& c : cases) EXPECT_EQ(CornerRadius(c.choice), c.radius) << c.choice;
   // Radius 0 leaves the picture as it is.
   CSetMgr::Instance().set_nFrameRoundRize(7);
-  CornerStep step;
+  CornerStep step = CurrentCorners();
   const QImage out = Apply(step, Grey(50, 40));
   EXPECT_TRUE(Unchanged(out.pixel(0, 0)));
 }
 
 TEST_F(EffectsTest, PictureSmallerThanTheRadiusIsClipped) {
   CSetMgr::Instance().set_nFrameRoundRize(2);  // 30 on a 12 x 8 picture
-  CornerStep step;
+  CornerStep step = CurrentCorners();
   bool through = false;
   const QImage out = Apply(step, Grey(12, 8), nullptr, &through);
   EXPECT_TRUE(through);
@@ -145,7 +154,7 @@ TEST_F(EffectsTest, FrameFromTheCatalogueAndItsFailures) {
   for (int i = 0; i < catalogue.Count(); ++i) {
     SCOPED_TRACE(catalogue.Entry(i)->framePath.toStdString());
     s.set_nFrameFileIndex(i);
-    FrameStep step;
+    FrameStep step = CurrentFrame();
     bool through = false;
     const QImage out = Apply(step, Pattern(300, 200), nullptr, &through);
     EXPECT_TRUE(through);
@@ -155,7 +164,7 @@ TEST_F(EffectsTest, FrameFromTheCatalogueAndItsFailures) {
   // Outside the catalogue: the picture fails with its reason.
   for (int index : {catalogue.Count(), -1, 100000}) {
     s.set_nFrameFileIndex(index);
-    FrameStep step;
+    FrameStep step = CurrentFrame();
     ImageSlot outcome;
     bool through = true;
     Apply(step, Pattern(30, 20), &outcome, &through);
@@ -198,7 +207,7 @@ TEST_F(EffectsTest, FrameFilesThatAreMissingUnknownOrBroken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     CSetMgr::Instance().set_nFrameFileIndex(c.index);
-    FrameStep step;
+    FrameStep step = CurrentFrame();
     ImageSlot outcome;
     bool through = !c.through;
     const QImage out = Apply(step, Pattern(30, 20), &outcome, &through);

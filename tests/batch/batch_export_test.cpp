@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "OutputName.h"
 #include "batch_support.h"
@@ -40,8 +42,7 @@ class ExportTest : public BatchTest {
 TEST_F(ExportTest, ProgressAndCompletion) {
   const fs::path src = gallivo::test::freshDir("progress-src"), out = gallivo::test::freshDir("progress-out");
   Slim(out);
-  FixedPictureSource source(Items(Pictures(src, 10)));
-  ExportJob job(source);
+  ExportJob job(PlanOf(Items(Pictures(src, 10))));
   std::vector<std::pair<int, int>> steps;
   std::mutex lock;
   int finishedCalls = 0;
@@ -63,76 +64,47 @@ TEST_F(ExportTest, ProgressAndCompletion) {
   const ExportSummary s = job.Summary();
   EXPECT_EQ(s.written, 10);
   EXPECT_TRUE(s.failures.isEmpty());
-  EXPECT_EQ(CompletionText(s), QStringLiteral(" 10 个文件全部导出完成！"));
-  EXPECT_EQ(ProgressText(3, 10), QStringLiteral("正在导出文件 ...\n\n已经完成 3 个文件，共 10 个文件。"));
+  EXPECT_EQ(s.remaining, 0);
   EXPECT_EQ(FileNames(out).size(), 10u);
   for (const std::string& name : FileNames(out)) EXPECT_EQ(ReadPicture(out / name).width(), 32) << name;
 }
 
-// Sets the cancel flag while handing out the third picture, as a user pressing cancel then.
-class CancellingSource : public FixedPictureSource {
- public:
-  using FixedPictureSource::FixedPictureSource;
-  bool Next(PictureItem& out) override {
-    if (!FixedPictureSource::Next(out)) return false;
-    if (++handed_ == 3) JobContext::Instance().cancel = 1;
-    return true;
-  }
-
- private:
-  std::atomic<int> handed_{0};
-};
-
 TEST_F(ExportTest, CancelAfterThreeOfTen) {
   const fs::path src = gallivo::test::freshDir("cancel-src"), out = gallivo::test::freshDir("cancel-out");
   Slim(out);
-  CancellingSource source(Items(Pictures(src, 10)));
-  ExportJob job(source);
+  // One worker, cancelled as the third picture is reported: a user pressing cancel then.
+  ExportJob job(PlanOf(Items(Pictures(src, 10))), 1);
+  QObject::connect(&job, &ExportJob::progress, &job, [&](int handed, int) {
+    if (handed == 3) job.Cancel();
+  }, Qt::DirectConnection);
   job.Start();
   job.Wait();
   const ExportSummary s = job.Summary();
   EXPECT_EQ(s.remaining, 7);
   EXPECT_TRUE(s.Cancelled());
-  EXPECT_EQ(CompletionText(s), QStringLiteral(" 已经导出 3 个文件！"));
   // The picture in hand when the flag was set is finished and saved.
   EXPECT_EQ(s.written, 3);
   EXPECT_EQ(FileNames(out).size(), 3u);
-  // The flag does not outlive the run.
-  EXPECT_EQ(JobContext::Instance().cancel.load(), 0);
+  // The flag is the job's: a later job runs whole.
+  const fs::path again = gallivo::test::freshDir("cancel-again");
+  Slim(again);
+  EXPECT_EQ(RunJob(Items(Pictures(src, 2))).written, 2);
+  EXPECT_EQ(FileNames(again).size(), 2u);
 }
 
-// Hands out pictures on the main thread through blocking calls, as the picture list does.
-class MainThreadSource : public FixedPictureSource {
- public:
-  using FixedPictureSource::FixedPictureSource;
-  bool Next(PictureItem& out) override {
-    bool handed = false;
-    PictureItem copy;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { handed = FixedPictureSource::Next(copy); },
-                              Qt::BlockingQueuedConnection);
-    if (handed) out = copy;
-    return handed;
-  }
-};
-
-TEST_F(ExportTest, WaitingOnTheMainThreadKeepsHandingOut) {
+TEST_F(ExportTest, DestroyedWhileRunningCancelsAndEnds) {
   const fs::path src = gallivo::test::freshDir("main-src"), out = gallivo::test::freshDir("main-out");
   Slim(out);
-  MainThreadSource source(Items(Pictures(src, 6)));
+  const std::vector<PictureItem> items = Items(Pictures(src, 6, 640, 480));
   {
-    ExportJob job(source);
-    job.Start();
-    job.Wait();  // would never return if the workers' blocking calls went unanswered
-    EXPECT_EQ(job.Summary().written, 6);
-  }
-  // Destroyed while running: cancels, answers the workers, ends.
-  MainThreadSource again(Items(Pictures(src, 6)));
-  Slim(gallivo::test::freshDir("main-out-2"));
-  {
-    ExportJob job(again);
+    ExportJob job(PlanOf(items));
     job.Start();
   }
-  EXPECT_EQ(JobContext::Instance().cancel.load(), 0);
+  // Whatever was written is whole; nothing is written after the job is gone.
+  const std::vector<std::string> written = FileNames(out);
+  for (const std::string& name : written) EXPECT_EQ(ReadPicture(out / name).width(), 32) << name;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(FileNames(out), written);
 }
 
 TEST_F(ExportTest, OnePictureTwoWorkers) {
@@ -173,9 +145,7 @@ TEST_F(ExportTest, FailuresAreCountedWithTheirReasonAndTheRunGoesOn) {
   }
   EXPECT_EQ(failed, (std::set<QString>{"corrupt.png", "missing.jpg", "text.jpg"}));
   EXPECT_EQ(FileNames(out), (std::vector<std::string>{"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"}));
-  EXPECT_EQ(FailureText(FailureKind::Unreadable), QStringLiteral("无法读取图片"));
-  // Never "all done" when pictures were left out.
-  EXPECT_EQ(CompletionText(s), QStringLiteral(" 已经导出 4 个文件！"));
+  EXPECT_EQ(s.remaining, 0);
 }
 
 TEST_F(ExportTest, SameBaseNamesOverTwoWorkersAllLand) {

@@ -36,8 +36,8 @@ TEST_F(NamingTest, BaseNameAndExtension) {
     EXPECT_EQ(OutputExtension(QString::fromUtf8(c.listed), c.pkvToJpg).toStdString(), c.extension);
   }
   // The list lower-cases what it adds: Photo.JPG is written as photo.jpg, X.PKV counts as .pkv.
-  EXPECT_EQ(FixedPictureSource::ItemFor(QStringLiteral("/p/Photo.JPG")).path, QStringLiteral("/p/photo.jpg"));
-  EXPECT_EQ(OutputExtension(FixedPictureSource::ItemFor(QStringLiteral("/p/X.PKV")).path, false),
+  EXPECT_EQ(PictureItemFor(QStringLiteral("/p/Photo.JPG")).path, QStringLiteral("/p/photo.jpg"));
+  EXPECT_EQ(OutputExtension(PictureItemFor(QStringLiteral("/p/X.PKV")).path, false),
             QStringLiteral(".pkv"));
   // Base names are cut to 1023 characters.
   EXPECT_EQ(OutputBaseName(QString(2000, QLatin1Char('n')) + QStringLiteral(".jpg")).size(), 1023);
@@ -52,9 +52,9 @@ TEST_F(NamingTest, TakenNamesGetANumberAndStayUntouched) {
     keep.write("keep me");
   }
   QString error;
-  EXPECT_EQ(MakeOutputName(QStringLiteral("/src/a.png"), &error), Q(out / "a.jpg"));
-  EXPECT_EQ(MakeOutputName(QStringLiteral("/src/a.jpg"), &error), Q(out / "a[2].jpg"));
-  EXPECT_EQ(MakeOutputName(QStringLiteral("/other/a.bmp"), &error), Q(out / "a[3].jpg"));
+  EXPECT_EQ(MakeOutputName(Settings().strExportDir, false, QStringLiteral("/src/a.png"), &error), Q(out / "a.jpg"));
+  EXPECT_EQ(MakeOutputName(Settings().strExportDir, false, QStringLiteral("/src/a.jpg"), &error), Q(out / "a[2].jpg"));
+  EXPECT_EQ(MakeOutputName(Settings().strExportDir, false, QStringLiteral("/other/a.bmp"), &error), Q(out / "a[3].jpg"));
   EXPECT_EQ(MakeUniqueName(Q(out), QStringLiteral("b"), QStringLiteral(".pkv"), &error), Q(out / "b[1].pkv"));
   QFile keep(Q(out / "a[1].jpg"));
   ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
@@ -65,7 +65,7 @@ TEST_F(NamingTest, DanglingLinkIsATakenName) {
   const fs::path out = gallivo::test::freshDir("links");
   fs::create_symlink(out / "nowhere" / "target.jpg", out / "a.jpg");
   CSetMgr::Instance().set_strExportDir(Q(out) + QLatin1Char('/'));
-  EXPECT_EQ(MakeOutputName(QStringLiteral("/src/a.png")), Q(out / "a[1].jpg"));
+  EXPECT_EQ(MakeOutputName(Settings().strExportDir, false, QStringLiteral("/src/a.png")), Q(out / "a[1].jpg"));
   EXPECT_FALSE(fs::exists(out / "nowhere"));
 }
 
@@ -85,7 +85,7 @@ TEST_F(NamingTest, FolderProblemsAreReasonsNotCrashes) {
     SCOPED_TRACE(c.what);
     CSetMgr::Instance().set_strExportDir(c.folder);
     QString error;
-    EXPECT_TRUE(MakeOutputName(QStringLiteral("/src/a.png"), &error).isEmpty());
+    EXPECT_TRUE(MakeOutputName(Settings().strExportDir, false, QStringLiteral("/src/a.png"), &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
   }
 }
@@ -96,7 +96,7 @@ TEST_F(NamingTest, TwoThreadsNeverReserveTheSameName) {
   constexpr int kEach = 300;
   std::vector<QString> names[2];
   auto reserve = [&](int t) {
-    for (int i = 0; i < kEach; ++i) names[t].push_back(MakeOutputName(QStringLiteral("/src/same.png")));
+    for (int i = 0; i < kEach; ++i) names[t].push_back(MakeOutputName(Settings().strExportDir, false, QStringLiteral("/src/same.png")));
   };
   std::thread a(reserve, 0), b(reserve, 1);
   a.join();

@@ -63,12 +63,13 @@ TEST_F(ShowcaseTest, CanvasFromThePrePassAndPicturesCentredOnIt) {
     WritePicture(files.back(), Solid(s.width(), s.height(), qRgb(0, 0, 0)), ZV_TYPE_PNG);
   }
   files.push_back(dir / "missing.png");  // not counted
-  ShowcasePrePass(Items(files));
-  CSetMgr& s = CSetMgr::Instance();
-  EXPECT_EQ(s.nGIFWidth(), 500);
-  EXPECT_EQ(s.nGIFHeight(), 500);
-  EXPECT_EQ(s.nGIFFrameCount(), 3);
-  EXPECT_EQ(GifCollector::Instance().FrameCount(), 3);
+  const ShowcaseCanvas canvas = ShowcasePrePass(Items(files), Settings());
+  EXPECT_EQ(canvas.size.width(), 500);
+  EXPECT_EQ(canvas.size.height(), 500);
+  EXPECT_EQ(canvas.frames.size(), 3u);
+  GifCollector collector;
+  collector.Reset(canvas.frames);
+  EXPECT_EQ(collector.FrameCount(), 3);
 
   struct Case {
     QSize source, fitted;
@@ -88,7 +89,7 @@ TEST_F(ShowcaseTest, CanvasFromThePrePassAndPicturesCentredOnIt) {
     EXPECT_EQ(place.offset, c.offset);
     ImageSlot slot;
     slot.image = EngineImage(Solid(c.source.width(), c.source.height(), qRgb(0, 0, 0))).release();
-    ASSERT_TRUE(GifFitStep().Process(PictureItem{}, slot));
+    ASSERT_TRUE(GifFitStep(canvas.size).Process(PictureItem{}, slot));
     const QImage out = zv::ToQImage(slot.image);
     ReleaseImage(slot.image);
     ASSERT_EQ(out.size(), QSize(500, 500));
@@ -100,9 +101,11 @@ TEST_F(ShowcaseTest, CanvasFromThePrePassAndPicturesCentredOnIt) {
     if (b.left() > 0) { EXPECT_FALSE(black(b.left() - 1, b.top())); }
     if (b.bottom() < 499) { EXPECT_FALSE(black(b.right(), b.bottom() + 1)); }
   }
-  ShowcasePrePass({});
-  EXPECT_EQ(s.nGIFWidth(), 0);
-  EXPECT_EQ(s.nGIFFrameCount(), 0);
+  const ShowcaseCanvas none = ShowcasePrePass({}, Settings());
+  EXPECT_EQ(none.size.width(), 0);
+  EXPECT_EQ(none.frames.size(), 0u);
+  // Nothing of the run is written into the settings.
+  EXPECT_EQ(CSetMgr::Instance().nGIFWidth(), 0);
 }
 
 TEST_F(ShowcaseTest, LimitFollowsTheSlimmingWidth) {
@@ -116,31 +119,13 @@ TEST_F(ShowcaseTest, LimitFollowsTheSlimmingWidth) {
     s.set_bPhotoResize(c.resize);
     s.set_nResizeSimpleType(c.type);
     s.set_nResizeWidth(c.width);
-    EXPECT_EQ(ShowcaseLimit(s), c.limit) << c.resize << " " << c.type;
+    EXPECT_EQ(ShowcaseLimit(s.Data()), c.limit) << c.resize << " " << c.type;
   }
   EXPECT_EQ(ShowcaseFit(800, 600, 500), QSize(500, 375));
   EXPECT_EQ(ShowcaseFit(600, 800, 500), QSize(375, 500));
   EXPECT_EQ(ShowcaseFit(400, 300, 500), QSize(400, 300));
 }
 
-// Corrupts the file of one picture as it is handed out: it loaded in the pre-pass and now
-// fails in its chain.
-class BreakingSource : public FixedPictureSource {
- public:
-  BreakingSource(std::vector<PictureItem> items, int victim) : FixedPictureSource(std::move(items)), victim_(victim) {}
-  bool Next(PictureItem& out) override {
-    if (!FixedPictureSource::Next(out)) return false;
-    if (out.index == victim_) {
-      QFile f(out.OpenPath());
-      f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-      f.write("gone");
-    }
-    return true;
-  }
-
- private:
-  int victim_;
-};
 
 const QRgb kColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
                          qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255)};
@@ -156,8 +141,20 @@ ExportSummary RunShowcase(const fs::path& dir, const fs::path& gif, int victim) 
   s.set_bPhotoGIF(1);
   s.set_nGIFSpeed(250);
   s.set_strGIFPath(Q(gif));
-  BreakingSource source(Items(files), victim);
-  ExportJob job(source);
+  ExportJob job(PlanOf(Items(files)));
+  // Corrupts the victim's file when the first picture is done: it loaded in the pre-pass and
+  // now fails in its chain. A worker reports a picture before it takes the next, so from the
+  // third picture on (victim >= 2) no worker has the victim in hand yet.
+  std::mutex lock;
+  bool broken = victim < 0;
+  QObject::connect(&job, &ExportJob::progress, &job, [&](int, int) {
+    std::lock_guard guard(lock);
+    if (broken) return;
+    QFile f(Q(files[size_t(victim)]));
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write("gone");
+    broken = true;
+  }, Qt::DirectConnection);
   job.Start();
   job.Wait();
   return job.Summary();

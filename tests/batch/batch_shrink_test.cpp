@@ -17,10 +17,7 @@ namespace {
 
 using namespace batchtest;
 
-class ShrinkTest : public BatchTest {
- protected:
-  void TearDown() override { JobContext::Instance().exactDecode = false; }
-};
+class ShrinkTest : public BatchTest {};
 
 // The engine's JPEG decoder picks its scale from the hint like this.
 int DecoderScale(QSize picture, QSize hint) {
@@ -104,8 +101,9 @@ TEST_F(ShrinkTest, OnlyWhenTheChainShrinksAnyway) {
   for (const Case& c : cases) {
     CSetMgr::Instance().ResetToDefaults();
     c.set(CSetMgr::Instance());
-    JobContext::Instance().exactDecode = c.exact;
-    const ShrinkTarget t = ShrinkTargetFor(CSetMgr::Instance(), c.showcaseChain);
+    const CSetMgr& s = CSetMgr::Instance();
+    const QSize canvas = c.showcaseChain ? QSize(s.nGIFWidth(), s.nGIFHeight()) : QSize();
+    const ShrinkTarget t = ShrinkTargetFor(s.Data(), c.exact, canvas);
     EXPECT_EQ(t.width, c.width) << c.what;
     EXPECT_EQ(t.height, c.height) << c.what;
   }
@@ -145,8 +143,7 @@ double LumaPsnr(const QImage& a, const QImage& b) {
 std::vector<fs::path> Slim(const std::vector<PictureItem>& items, const fs::path& dir, bool exact) {
   fs::create_directories(dir);
   CSetMgr::Instance().set_strExportDir(Q(dir) + QLatin1Char('/'));
-  JobContext::Instance().exactDecode = exact;
-  const ExportSummary summary = RunJob(items);
+  const ExportSummary summary = RunJob(items, 2, exact);
   EXPECT_TRUE(summary.failures.empty());
   std::vector<fs::path> out;
   for (const std::string& name : FileNames(dir)) out.push_back(dir / name);
@@ -216,9 +213,8 @@ TEST_F(ShrinkTest, CameraRawsDevelopAtHalfSizeWhenTheChainShrinks) {
   const std::vector<PictureItem> items = Items({dir / "wood.dng"});
   for (bool exact : {false, true}) {
     SCOPED_TRACE(exact ? "exact" : "shrink-on-load");
-    JobContext::Instance().exactDecode = exact;
     ImageSlot slot;
-    ASSERT_TRUE(LoadStep().Process(items[0], slot)) << slot.detail.toStdString();
+    ASSERT_TRUE(LoadStep(ShrinkTargetFor(Settings(), exact, {})).Process(items[0], slot)) << slot.detail.toStdString();
     const ImageOwner loaded(slot.image);
     EXPECT_EQ(zv::Width(loaded.get()), exact ? 2400 : 1200);
     EXPECT_EQ(slot.fullSize, exact ? QSize() : QSize(2400, 1800));
@@ -250,10 +246,10 @@ TEST_F(ShrinkTest, ShowcasePrePassReadsJpegHeadersAndDropsWhatFailsLater) {
     cut.resize(scan + 40);
   }
   CSetMgr& s = CSetMgr::Instance();
-  ShowcasePrePass(Items({dir / "a.jpg", dir / "b.png", dir / "c.jpg"}));
-  EXPECT_EQ(s.nGIFWidth(), 500);   // 800 x 600 -> 500 x 375, 900 x 300 -> 500 x 166
-  EXPECT_EQ(s.nGIFHeight(), 400);  // 300 x 400 stays
-  EXPECT_EQ(s.nGIFFrameCount(), 3);
+  const ShowcaseCanvas canvas = ShowcasePrePass(Items({dir / "a.jpg", dir / "b.png", dir / "c.jpg"}), s.Data());
+  EXPECT_EQ(canvas.size.width(), 500);   // 800 x 600 -> 500 x 375, 900 x 300 -> 500 x 166
+  EXPECT_EQ(canvas.size.height(), 400);  // 300 x 400 stays
+  EXPECT_EQ(canvas.frames.size(), 3u);
 
   // The run: the cut JPEG fails in its chain, the GIF holds the other two.
   s.set_bPhotoGIF(1);

@@ -13,9 +13,10 @@
 #include "EngineApi.h"
 #include "EngineObjects.h"
 #include "ExportJob.h"
-#include "FixedPictureSource.h"
+#include "ExportPlan.h"
+#include "GifCollector.h"
+#include "StepChain.h"
 #include "ImageCalls.h"
-#include "JobContext.h"
 #include "SetMgr.h"
 #include "TestEnv.h"
 
@@ -33,15 +34,29 @@ inline void BindTestEngine() {
       << problem.toStdString();
 }
 
-// Engine bound, settings at their defaults, no cancel left over.
+// Engine bound, settings at their defaults.
 class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BindTestEngine();
     CSetMgr::Instance().ResetToDefaults();
-    JobContext::Instance().cancel = 0;
   }
 };
+
+// The current settings, as a plan copies them.
+inline const SettingsData& Settings() { return CSetMgr::Instance().Data(); }
+
+// The plan of the current settings over these pictures, as the generate command makes it.
+inline ExportPlan PlanOf(std::vector<PictureItem> items = {}) {
+  return MakeExportPlan(CSetMgr::Instance().Data(), std::move(items));
+}
+
+// An export chain of the current settings; a showcase one with this canvas and collector.
+inline StepChain ExportChainOf(QSize canvas = {}, GifCollector* collector = nullptr) {
+  static GifCollector unused;
+  const ShowcaseRun run{canvas, collector ? *collector : unused};
+  return BuildExportChain(PlanOf(), &run);
+}
 
 // A picture with a diagonal gradient and a marker: distinct content per seed.
 inline QImage Pattern(int w, int h, int seed = 0) {
@@ -82,16 +97,17 @@ inline QImage ReadPicture(const fs::path& path) {
 inline std::vector<PictureItem> Items(const std::vector<fs::path>& files) {
   std::vector<PictureItem> items;
   for (const fs::path& f : files) {
-    items.push_back(FixedPictureSource::ItemFor(Q(f)));
+    items.push_back(PictureItemFor(Q(f)));
     items.back().index = int(items.size()) - 1;
   }
   return items;
 }
 
 // Runs a job over the items to its end and gives its summary.
-inline ExportSummary RunJob(const std::vector<PictureItem>& items, int workers = 2) {
-  FixedPictureSource source(items);
-  ExportJob job(source, workers);
+inline ExportSummary RunJob(const std::vector<PictureItem>& items, int workers = 2, bool exactDecode = false) {
+  ExportPlan plan = PlanOf(items);
+  plan.exactDecode = exactDecode;
+  ExportJob job(std::move(plan), workers);
   job.Start();
   job.Wait();
   EXPECT_TRUE(job.IsFinished());

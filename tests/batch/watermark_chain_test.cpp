@@ -51,8 +51,8 @@ TEST_F(WatermarkChain, TextAndPictureMarksFollowTheStyleInBothChains) {
       s.set_bPhotoFrames(1);
       s.set_nFrameType(0);
     }
-    EXPECT_EQ(MarkPositions(BuildExportChain()), c.exportChain);
-    EXPECT_EQ(MarkPositions(BuildPreviewChain()), c.previewChain);
+    EXPECT_EQ(MarkPositions(ExportChainOf()), c.exportChain);
+    EXPECT_EQ(MarkPositions(BuildPreviewChain(PlanOf())), c.previewChain);
   }
 }
 
@@ -76,7 +76,6 @@ TEST_F(WatermarkChain, AMissingWatermarkPictureFailsEveryPictureWithItsReason) {
     EXPECT_EQ(f.kind, FailureKind::WatermarkMissing);
     EXPECT_TRUE(f.detail.contains("logo-that-was-deleted.png")) << f.detail.toStdString();
   }
-  EXPECT_EQ(FailureText(FailureKind::WatermarkMissing), QStringLiteral("水印图片不存在"));
   EXPECT_TRUE(FileNames(out).empty());
 
   // With the text watermark the same run writes every picture, stamped.

@@ -45,7 +45,7 @@ class PictureMark : public ::testing::Test {
   // Runs the step with the settings given, on a black picture.
   bool Stamp(ImageOwner& pic, ImageSlot& slot) {
     slot.image = pic.get();
-    return PictureMarkStep().Process(PictureItem{}, slot);
+    return PictureMarkStep(PictureMarkSettings::FromSettings(CSetMgr::Instance().Data())).Process(PictureItem{}, slot);
   }
 
   QString dir_;
@@ -216,7 +216,7 @@ TEST_F(PictureMark, MissingFilesStopThePictureWithTheirReason) {
   }
   ImageSlot empty;
   CSetMgr::Instance().set_strMarkPicPath(Logo("logo.png", 4, 4, Qt::white));
-  EXPECT_FALSE(PictureMarkStep().Process(PictureItem{}, empty));
+  EXPECT_FALSE(PictureMarkStep(PictureMarkSettings::FromSettings(CSetMgr::Instance().Data())).Process(PictureItem{}, empty));
 }
 
 TEST_F(PictureMark, UnreadableAndOversizedPicturesAreEmptyMarks) {

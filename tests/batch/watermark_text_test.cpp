@@ -32,7 +32,7 @@ TEST_F(TextMark, DefaultSettingsEndTheBox15PixelsFromTheCornerAtAlpha204) {
   ImageOwner pic = MakePicture(400, 300, Qt::black);
   ImageSlot slot;
   slot.image = pic.get();
-  TextMarkStep step;
+  TextMarkStep step(TextMarkSettings::FromSettings(CSetMgr::Instance().Data()));
   ASSERT_TRUE(step.Process(PictureItem{}, slot));
   EXPECT_EQ(slot.failure, FailureKind::None);
   EXPECT_EQ(pic->ops->GetDepth(pic.get()), 24);
@@ -327,9 +327,9 @@ TEST_F(TextMark, HostileTextsAndSizesNeitherCrashNorHang) {
   ImageOwner pic = MakePicture(50, 50, Qt::black);
   ImageSlot slot;
   slot.image = pic.get();
-  EXPECT_TRUE(TextMarkStep().Process(PictureItem{}, slot));
+  EXPECT_TRUE(TextMarkStep(TextMarkSettings::FromSettings(CSetMgr::Instance().Data())).Process(PictureItem{}, slot));
   ImageSlot empty;
-  EXPECT_FALSE(TextMarkStep().Process(PictureItem{}, empty));
+  EXPECT_FALSE(TextMarkStep(TextMarkSettings::FromSettings(CSetMgr::Instance().Data())).Process(PictureItem{}, empty));
 }
 
 TEST_F(TextMark, IndexedPicturesKeepTheirFormat) {

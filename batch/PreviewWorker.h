@@ -1,14 +1,13 @@
 // The settings dialog's preview worker: one thread running the batch pipeline's preview chain
-// over exactly one picture, at the lowest priority. It never touches a widget: the chain's
-// preview step hands the picture to the job context's refresher, and the end of the run is
-// posted back to the owner's thread.
+// over exactly one picture, at the lowest priority. It never touches a widget: the picture and
+// the end of the run are posted back to the owner's thread.
 #pragma once
 
 #include <QImage>
 #include <functional>
 #include <memory>
 
-#include "PictureItem.h"
+#include "ExportPlan.h"
 
 class QThread;
 
@@ -21,8 +20,9 @@ class PreviewWorker {
   PreviewWorker(const PreviewWorker&) = delete;
   PreviewWorker& operator=(const PreviewWorker&) = delete;
 
-  // Starts a run on a copy of the item; false (and nothing started) while one runs.
-  bool Start(const PictureItem& item);
+  // Starts a run of the plan's first picture; false (and nothing started) while one runs or
+  // when the plan has no picture.
+  bool Start(ExportPlan plan);
   // Blocks until the running thread has finished (its posted calls still arrive later).
   void Wait();
   bool Running() const { return thread_ != nullptr; }

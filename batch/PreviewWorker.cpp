@@ -3,11 +3,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "FixedPictureSource.h"
-#include "JobContext.h"
 #include "StepChain.h"
 
-// What the thread and the refresher share with the owner. The callbacks are touched on the
+// What the thread shares with the owner. The callbacks are touched on the
 // owner's thread only; a null owner drops whatever still arrives.
 struct PreviewWorker::Mailbox {
   PreviewWorker* owner = nullptr;
@@ -30,30 +28,24 @@ PreviewWorker::PreviewWorker(std::function<void(const QImage&)> picture, std::fu
   mailbox_->owner = this;
   mailbox_->picture = std::move(picture);
   mailbox_->ended = std::move(ended);
-  // The refresher is process-wide; it is this worker's while it exists (the dialog is modal,
-  // so there is never a second one).
-  JobContext::Instance().SetRefresher([mailbox = mailbox_](const QImage& image) {
-    postToApplication([mailbox, image] {
-      if (mailbox->owner && mailbox->picture) mailbox->picture(image);
-    });
-  });
 }
 
 PreviewWorker::~PreviewWorker() {
   mailbox_->owner = nullptr;
   Wait();
-  JobContext::Instance().SetRefresher(nullptr);
 }
 
-bool PreviewWorker::Start(const PictureItem& item) {
-  if (thread_) return false;
-  thread_.reset(QThread::create([mailbox = mailbox_, item] {
-    // The dialog hands out exactly one picture.
-    FixedPictureSource source({item});
-    source.Begin(1, nullptr);
-    StepChain chain = BuildPreviewChain();
-    chain.SetSource(&source);
-    chain.Run();
+bool PreviewWorker::Start(ExportPlan plan) {
+  if (thread_ || plan.pictures.empty()) return false;
+  thread_.reset(QThread::create([mailbox = mailbox_, plan = std::move(plan)] {
+    StepChain chain = BuildPreviewChain(plan);
+    ImageSlot slot;
+    chain.ProcessOne(plan.pictures.front(), slot);
+    if (!slot.preview.isNull()) {
+      postToApplication([mailbox, image = std::move(slot.preview)] {
+        if (mailbox->owner && mailbox->picture) mailbox->picture(image);
+      });
+    }
     postToApplication([mailbox] {
       if (mailbox->owner) mailbox->owner->ended();
     });
