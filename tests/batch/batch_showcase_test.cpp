@@ -89,7 +89,7 @@ TEST_F(ShowcaseTest, CanvasFromThePrePassAndPicturesCentredOnIt) {
     ImageSlot slot;
     slot.image = EngineImage(Solid(c.source.width(), c.source.height(), qRgb(0, 0, 0))).release();
     ASSERT_TRUE(GifFitStep().Process(PictureItem{}, slot));
-    const QImage out = zv::ToQImage(slot.image);
+    const QImage out = PictureView(slot.image).ToQImage();
     ReleaseImage(slot.image);
     ASSERT_EQ(out.size(), QSize(500, 500));
     const QRect b = c.blackTopDown;
