@@ -67,10 +67,10 @@ void ImageToIndexed(const QImage& painted, ZlvHBITMAP bitmap, const ZlvBitmapInf
 
 }  // namespace
 
-BitmapHandleCanvas::BitmapHandleCanvas(ZvImage* image) : image_(image) {
-  if (!image_ || !image_->ops || !image_->ops->ToBitmapHandle) return;
+BitmapHandleCanvas::BitmapHandleCanvas(PictureView picture) : picture_(picture) {
+  if (!picture_.IsValid()) return;
   dc_ = zlvCreateCompatibleDC(nullptr);
-  bitmap_ = image_->ops->ToBitmapHandle(image_, dc_, true);
+  bitmap_ = picture_.ToBitmapHandle(true, dc_);
   if (!bitmap_) return;
   if (dc_) previous_ = zlvSelectBitmap(dc_, bitmap_);
   ZlvBitmapInfoHeader h{};
@@ -116,16 +116,5 @@ bool BitmapHandleCanvas::Commit() {
     if (!zlvGetBitmapHeader(bitmap_, &h)) return false;
     ImageToIndexed(surface_, bitmap_, h);
   }
-  return image_->ops->FromBitmapHandle && image_->ops->FromBitmapHandle(image_, bitmap_, nullptr, true);
-}
-
-QImage EngineImageToQImage(ZvImage* image) {
-  BitmapHandleCanvas canvas(image);
-  if (!canvas.IsOpen()) return {};
-  const QImage& s = canvas.Surface();
-  const bool alpha = s.format() == QImage::Format_ARGB32;
-  QImage copy = s.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  // The surface is flipped when the transform says so.
-  if (canvas.PictureTransform().m22() < 0) copy = copy.mirrored(false, true);
-  return copy;
+  return picture_.FromBitmapHandle(bitmap_, true);
 }

@@ -7,13 +7,12 @@
 #include <QImage>
 #include <QTransform>
 
-#include "zelvo.h"
-#include "zlvplatform.h"
+#include "Picture.h"
 
 class BitmapHandleCanvas {
  public:
-  // Makes the bitmap handle of `image`; IsOpen() is false when there is nothing to paint on.
-  explicit BitmapHandleCanvas(ZvImage* image);
+  // Makes the bitmap handle of `picture`; IsOpen() is false when there is nothing to paint on.
+  explicit BitmapHandleCanvas(PictureView picture);
   ~BitmapHandleCanvas();
   BitmapHandleCanvas(const BitmapHandleCanvas&) = delete;
   BitmapHandleCanvas& operator=(const BitmapHandleCanvas&) = delete;
@@ -31,7 +30,7 @@ class BitmapHandleCanvas {
   bool Commit();
 
  private:
-  ZvImage* image_ = nullptr;
+  PictureView picture_;
   ZlvHDC dc_ = nullptr;
   ZlvHBITMAP bitmap_ = nullptr;
   ZlvHBITMAP previous_ = nullptr;
@@ -41,7 +40,3 @@ class BitmapHandleCanvas {
   int height_ = 0;
   int depth_ = 0;  // of the handle: 24 and 32 are painted in place, 1, 4 and 8 through a copy
 };
-
-// A top-down copy of an engine picture (RGB32, or ARGB32 when it has alpha); null when the
-// engine cannot make a bitmap of it. For tests, previews and benchmarks.
-QImage EngineImageToQImage(ZvImage* image);

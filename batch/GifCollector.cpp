@@ -1,25 +1,23 @@
 #include "GifCollector.h"
 
-#include "ImageCalls.h"
 
 void GifCollector::Reset(const std::vector<int>& frameIndexes) {
-  std::map<int, ImageOwner> fresh;
-  for (int index : frameIndexes) fresh.emplace(index, ImageOwner{});
+  std::map<int, Picture> fresh;
+  for (int index : frameIndexes) fresh.emplace(index, Picture{});
   std::lock_guard guard(lock_);
   frames_.swap(fresh);
 }
 
-bool GifCollector::AddFrame(int index, ImageOwner picture) {
-  if (!zv::Valid(picture.get())) return false;
+bool GifCollector::AddFrame(int index, Picture picture) {
+  if (!picture.IsValid()) return false;
   {
     std::lock_guard guard(lock_);
     auto place = frames_.find(index);
     if (place == frames_.end() || place->second) return false;
   }
   // The reduction runs outside the lock: the other worker keeps going meanwhile.
-  ZvImage* p = picture.get();
-  p->ops->DecreaseBpp(p, 8, true, nullptr, 0);
-  p->ops->SetFrameDelay(p, delay_);
+  picture.DecreaseBpp(8);
+  picture.SetFrameDelay(delay_);
   std::lock_guard guard(lock_);
   auto place = frames_.find(index);
   if (place == frames_.end() || place->second) return false;
@@ -41,33 +39,31 @@ int GifCollector::FilledCount() const {
 
 bool GifCollector::SaveAnimation(const QString& path, QString* error) {
   std::lock_guard guard(lock_);
-  std::vector<ZvImage*> filled;
+  std::vector<PictureView> filled;
   for (const auto& [index, frame] : frames_)
-    if (frame) filled.push_back(frame.get());
+    if (frame) filled.push_back(frame);
   auto fail = [&](const QString& why) {
     if (error) *error = why;
     return false;
   };
   if (filled.empty()) return fail(QStringLiteral("no picture made it into the animation"));
-  const auto* file = reinterpret_cast<const char16_t*>(path.utf16());
   // One picture is written as it is: an animation needs two frames.
   if (filled.size() == 1) {
-    ZvImage* only = filled.front();
-    return only->ops->Save(only, file, ZV_TYPE_GIF) || fail(zv::LastError(only));
+    PictureView only = filled.front();
+    return only.Save(path, ZV_TYPE_GIF) || fail(only.LastError());
   }
-  ImageOwner animation = NewImage();
+  Picture animation = Picture::Create();
   if (!animation) return fail(QStringLiteral("the engine made no image object"));
-  ZvImage* a = animation.get();
-  if (!a->ops->Create(a, 1, 1, 24, 0)) return fail(zv::LastError(a));
-  a->ops->SetLoadAllFrames(a, true);
-  if (!a->ops->CreateFrames(a, uint32_t(filled.size()), 100)) return fail(zv::LastError(a));
+  if (!animation.CreateBlank(1, 1, 24)) return fail(animation.LastError());
+  animation.SetLoadAllFrames(true);
+  if (!animation.CreateFrames(int(filled.size()), 100)) return fail(animation.LastError());
   for (size_t n = 0; n < filled.size(); ++n) {
-    ZvImage* frame = a->ops->GetFrame(a, int32_t(n));
+    PictureView frame = animation.Frame(int(n));
     if (!frame) return fail(QStringLiteral("the animation lost frame %1").arg(n));
-    frame->ops->Copy(frame, filled[n], true, true, true, false);
+    frame.CopyFrom(filled[n]);
   }
-  a->ops->DecreaseBpp(a, 8, true, nullptr, 0);
-  if (!a->ops->Save(a, file, ZV_TYPE_GIF)) return fail(zv::LastError(a));
+  animation.DecreaseBpp(8);
+  if (!animation.Save(path, ZV_TYPE_GIF)) return fail(animation.LastError());
   return true;
 }
 

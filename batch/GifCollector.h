@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "EngineObjects.h"
+#include "Picture.h"
 
 class GifCollector {
  public:
@@ -23,7 +23,7 @@ class GifCollector {
   // Reduces the picture to the engine's standard palette with the showcase's delay and keeps
   // it as the frame of list position `index`. False (the picture released) when that
   // position has no frame or its frame is already filled.
-  bool AddFrame(int index, ImageOwner picture);
+  bool AddFrame(int index, Picture picture);
   int FrameCount() const;
   int FilledCount() const;
   // Writes the filled frames, in list order, as a looping GIF. False with the reason when
@@ -34,5 +34,5 @@ class GifCollector {
  private:
   const uint32_t delay_;  // hundredths of a second
   mutable std::mutex lock_;
-  std::map<int, ImageOwner> frames_;  // list position -> frame (empty until filled)
+  std::map<int, Picture> frames_;  // list position -> frame (empty until filled)
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "FitInBox.h"
-#include "ImageCalls.h"
+#include "Picture.h"
 #include "ResizeStep.h"
 #include "SetMgr.h"
 
@@ -22,16 +22,13 @@ namespace {
 // whose header reads but whose data do not fails later in its chain and is left out of the
 // animation then.
 QSize LoadedSize(const QString& path) {
-  const auto* file = reinterpret_cast<const char16_t*>(path.utf16());
-  ImageOwner header = NewImage();
+  Picture header = Picture::Create();
   if (!header) return {};
-  if (header->ops->LoadInfo(header.get(), file, 0) && header->ops->GetType(header.get()) == ZV_TYPE_JPG) {
-    const QSize size(zv::Width(header.get()), zv::Height(header.get()));
-    if (!size.isEmpty()) return size;
-  }
-  ImageOwner image = NewImage();
-  if (!image || !image->ops->Load(image.get(), file, 0) || !zv::Valid(image.get())) return {};
-  return {zv::Width(image.get()), zv::Height(image.get())};
+  if (header.LoadHeader(path) && header.Type() == ZV_TYPE_JPG && !header.Size().isEmpty())
+    return header.Size();
+  Picture image = Picture::Create();
+  if (!image.Load(path) || !image.IsValid()) return {};
+  return image.Size();
 }
 
 }  // namespace

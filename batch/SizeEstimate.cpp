@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "EngineObjects.h"
+#include "Picture.h"
 
 namespace {
 // The largest custom width the settings allow; a larger request is not estimated.
@@ -11,8 +11,8 @@ constexpr int32_t kMaxWidth = 3000;
 
 int32_t SizeEstimate(int32_t n, int32_t quality) {
   if (n <= 0 || n > kMaxWidth || quality < 0 || quality > 255) return 0;
-  ImageOwner image = NewImage();
-  if (!image || !image->ops->Create(image.get(), uint32_t(n), uint32_t(n), 24, 1)) return 0;
+  Picture image = Picture::Create();
+  if (!image.CreateBlank(n, n, 24, ZV_TYPE_BMP)) return 0;
   // The pattern of the per-pixel fill (blue x mod 256, green (y >> x mod 8), red
   // (x >> x mod 8)), written as whole rows: the same pixels, without N x N engine calls.
   const size_t w = size_t(n);
@@ -26,11 +26,8 @@ int32_t SizeEstimate(int32_t n, int32_t quality) {
       p[2] = uint8_t((x >> shift) % 256);
     }
   }
-  if (!image->ops->ImportRaw(image.get(), rows.data(), rows.size(), false)) return 0;
-  image->ops->SetJpegQuality(image.get(), uint8_t(quality));
-  StreamOwner counter(Engine().g ? Engine().g(u"dummy") : nullptr);
-  if (!counter) return 0;
-  if (!image->ops->Encode(image.get(), counter.get(), ZV_TYPE_JPG)) return 0;
-  const int64_t size = counter->ops->Size(counter.get());
+  if (!image.ImportRaw(rows, false)) return 0;
+  image.SetJpegQuality(quality);
+  const int64_t size = image.EncodedSize(ZV_TYPE_JPG);
   return size > 0 && size <= INT32_MAX ? int32_t(size) : 0;
 }

@@ -4,15 +4,14 @@
 // the embedded route to a decoded, upright picture. The engine is the bound libzelvo.so.
 #include <benchmark/benchmark.h>
 
+#include <QString>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
-#include <QString>
-
-#include "EngineObjects.h"
 #include "ExifThumbnail.h"
 #include "OrientUpright.h"
+#include "Picture.h"
 
 namespace {
 
@@ -46,12 +45,11 @@ BENCHMARK(BM_ReadExifThumbnail)->Unit(benchmark::kMicrosecond);
 
 void BM_HintLoad(benchmark::State& state) {
   if (!ready(state)) return;
-  const std::u16string path = cameraPath().toStdU16String();
   for (auto _ : state) {
-    ImageOwner img = NewImage();
-    img->ops->SetDecodeSizeHint(img.get(), 115, 115);
-    if (!img->ops->Load(img.get(), path.c_str(), 0)) return state.SkipWithError("Load failed");
-    benchmark::DoNotOptimize(img->ops->GetBits(img.get()));
+    Picture img = Picture::Create();
+    img.SetDecodeSizeHint(QSize(115, 115));
+    if (!img.Load(cameraPath())) return state.SkipWithError("Load failed");
+    benchmark::DoNotOptimize(img.Bits());
   }
 }
 BENCHMARK(BM_HintLoad)->Unit(benchmark::kMicrosecond);
@@ -62,12 +60,12 @@ void BM_EmbeddedDecodeUpright(benchmark::State& state) {
   for (auto _ : state) {
     std::optional<ExifThumbnail> thumb = ReadExifThumbnail(cameraPath());
     if (!thumb) return state.SkipWithError("no embedded thumbnail");
-    ImageOwner img = NewImage();
-    img->ops->SetDecodeSizeHint(img.get(), 115, 115);
-    if (!img->ops->DecodeMemory(img.get(), thumb->data(), thumb->size(), 3))
+    Picture img = Picture::Create();
+    img.SetDecodeSizeHint(QSize(115, 115));
+    if (!img.DecodeMemory({thumb->data(), thumb->size()}, ZV_TYPE_JPG))
       return state.SkipWithError("DecodeMemory failed");
     OrientUpright(img.get(), 6);
-    benchmark::DoNotOptimize(img->ops->GetBits(img.get()));
+    benchmark::DoNotOptimize(img.Bits());
   }
 }
 BENCHMARK(BM_EmbeddedDecodeUpright)->Unit(benchmark::kMicrosecond);

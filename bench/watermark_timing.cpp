@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "EngineApi.h"
-#include "EngineObjects.h"
+#include "Picture.h"
 #include "PictureMarkStep.h"
 #include "SetMgr.h"
 #include "TextMarkStep.h"
@@ -59,10 +59,9 @@ int main(int argc, char** argv) {
     else
       step = std::make_unique<TextMarkStep>(TextMarkSettings::FromSettings(s.Data()));
     for (size_t i; (i = next++) < pictures.size();) {
-      ImageOwner img = NewImage();
+      Picture img = Picture::Create();
       const QString& in = pictures[i];
-      if (!img || !img->ops->Load(img.get(), reinterpret_cast<const char16_t*>(in.utf16()), 0) ||
-          !img->ops->IncreaseBpp(img.get(), 24)) {
+      if (!img.Load(in) || !img.IncreaseBpp(24)) {
         ++failures;
         continue;
       }
@@ -70,8 +69,8 @@ int main(int argc, char** argv) {
       slot.image = img.get();
       if (!step->Process(PictureItem{in, in, int(i), 0}, slot)) ++failures;
       const QString out = outDir + "/" + QFileInfo(in).completeBaseName() + ".jpg";
-      img->ops->SetJpegQuality(img.get(), 85);
-      if (!img->ops->Save(img.get(), reinterpret_cast<const char16_t*>(out.utf16()), 3)) ++failures;
+      img.SetJpegQuality(85);
+      if (!img.Save(out, ZV_TYPE_JPG)) ++failures;
     }
   };
   const auto start = std::chrono::steady_clock::now();

@@ -44,6 +44,11 @@ inline ImageOwner NewImage() {
   return ImageOwner(Engine().a ? Engine().a(u"") : nullptr);
 }
 
+// A QString as the engine's UTF-16 text (paths, extensions); good while text lives unchanged.
+inline const char16_t* EngineText(const QString& text) {
+  return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
 // Releases an image through the engine and nulls the pointer (the image slot's rule).
 inline void ReleaseImage(ZvImage*& image) {
   if (image && Engine().b) Engine().b(&image);

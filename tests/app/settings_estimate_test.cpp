@@ -2,7 +2,7 @@
 // JPEG file through the engine, and computing it never holds up the user interface thread.
 #include <QFileInfo>
 
-#include "EngineObjects.h"
+#include "Picture.h"
 #include "SettingsLists.h"
 #include "SizeEstimate.h"
 #include "SizeEstimator.h"
@@ -16,16 +16,16 @@ class EstimateTest : public SettingsViewTest {};
 
 // The pattern set pixel by pixel through the engine, saved as a JPEG file: its size.
 qint64 writtenPatternBytes(int n, int quality, const QString& path) {
-  ImageOwner image = NewImage();
+  Picture image = Picture::Create();
   EXPECT_TRUE(image);
-  EXPECT_NE(image->ops->Create(image.get(), uint32_t(n), uint32_t(n), 24, ZV_TYPE_BMP), nullptr);
+  EXPECT_TRUE(image.CreateBlank(n, n, 24, ZV_TYPE_BMP));
   for (int x = 0; x < n; ++x)
     for (int y = 0; y < n; ++y) {
       ZvRGBQuad c{uint8_t(x % 256), uint8_t((y >> (x % 8)) % 256), uint8_t((x >> (x % 8)) % 256), 0};
-      image->ops->SetPixelColor(image.get(), x, y, c, false);
+      image.SetPixelColor(x, y, c);
     }
-  image->ops->SetJpegQuality(image.get(), uint8_t(quality));
-  EXPECT_TRUE(image->ops->Save(image.get(), reinterpret_cast<const char16_t*>(path.utf16()), ZV_TYPE_JPG));
+  image.SetJpegQuality(quality);
+  EXPECT_TRUE(image.Save(path, ZV_TYPE_JPG));
   return QFileInfo(path).size();
 }
 

@@ -103,7 +103,7 @@ TEST_F(ChainTest, ResizeShrinksToTheTargetWidthAndNeverEnlarges) {
     ImageSlot slot;
     slot.image = EngineImage(Pattern(c.source.width(), c.source.height())).release();
     EXPECT_TRUE(ResizeStep(SlimWidth(Settings())).Process(PictureItem{}, slot));
-    EXPECT_EQ(QSize(zv::Width(slot.image), zv::Height(slot.image)), c.expected);
+    EXPECT_EQ(PictureView(slot.image).Size(), c.expected);
     ReleaseImage(slot.image);
   }
 }
@@ -125,9 +125,9 @@ TEST_F(ChainTest, QualityComesFromTheLevelOnlyForTheCustomSize) {
     EXPECT_EQ(SlimQuality(s.Data()), c.expected);
     ImageSlot slot;
     slot.image = EngineImage(Pattern(8, 8)).release();
-    const int before = slot.image->ops->GetJpegQuality(slot.image);
+    const int before = PictureView(slot.image).JpegQuality();
     EXPECT_TRUE(JpegQualityStep(SlimQuality(Settings())).Process(PictureItem{}, slot));
-    EXPECT_EQ(slot.image->ops->GetJpegQuality(slot.image), c.expected ? c.expected : before);
+    EXPECT_EQ(PictureView(slot.image).JpegQuality(), c.expected ? c.expected : before);
     ReleaseImage(slot.image);
   }
 }
@@ -180,7 +180,7 @@ TEST_F(ChainTest, UserRotationTurnsClockwiseBeforeTheResize) {
     ImageSlot slot;
     for (size_t i = 0; i < chain.Size(); ++i)
       ASSERT_TRUE(const_cast<ProcessStep*>(chain.StepAt(i))->Process(item, slot));
-    const QImage out = zv::ToQImage(slot.image);
+    const QImage out = PictureView(slot.image).ToQImage();
     ReleaseImage(slot.image);
     EXPECT_EQ(out.size(), c.size);
     const QRgb m = out.pixel(c.marker);

@@ -35,7 +35,7 @@ QImage Apply(ProcessStep& step, const QImage& picture, ImageSlot* outcome = null
   slot.image = EngineImage(picture).release();
   const bool ok = step.Process(PictureItem{}, slot);
   if (through) *through = ok;
-  QImage out = zv::ToQImage(slot.image);
+  QImage out = PictureView(slot.image).ToQImage();
   ReleaseImage(slot.image);
   if (outcome) *outcome = slot;
   return out;
@@ -237,17 +237,16 @@ TEST_F(EffectsTest, ResizeRunsAgainAfterTheFrame) {
 
 // The estimate as described: every pixel set one by one through the engine.
 int32_t EstimateByPixels(int32_t n, int32_t q) {
-  ImageOwner image = NewImage();
-  if (!image->ops->Create(image.get(), uint32_t(n), uint32_t(n), 24, 1)) return 0;
+  Picture image = Picture::Create();
+  if (!image.CreateBlank(n, n, 24, ZV_TYPE_BMP)) return 0;
   for (int32_t x = 0; x < n; ++x)
     for (int32_t y = 0; y < n; ++y) {
       const ZvRGBQuad c{uint8_t(x % 256), uint8_t((y >> (x % 8)) % 256), uint8_t((x >> (x % 8)) % 256), 0};
-      image->ops->SetPixelColor(image.get(), x, y, c, false);
+      image.SetPixelColor(x, y, c);
     }
-  image->ops->SetJpegQuality(image.get(), uint8_t(q));
-  StreamOwner counter(Engine().g(u"dummy"));
-  if (!counter || !image->ops->Encode(image.get(), counter.get(), ZV_TYPE_JPG)) return 0;
-  return int32_t(counter->ops->Size(counter.get()));
+  image.SetJpegQuality(q);
+  const int64_t size = image.EncodedSize(ZV_TYPE_JPG);
+  return size > 0 ? int32_t(size) : 0;
 }
 
 TEST_F(EffectsTest, SizeEstimateMatchesThePixelByPixelPicture) {

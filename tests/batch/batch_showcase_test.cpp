@@ -90,7 +90,7 @@ TEST_F(ShowcaseTest, CanvasFromThePrePassAndPicturesCentredOnIt) {
     ImageSlot slot;
     slot.image = EngineImage(Solid(c.source.width(), c.source.height(), qRgb(0, 0, 0))).release();
     ASSERT_TRUE(GifFitStep(canvas.size).Process(PictureItem{}, slot));
-    const QImage out = zv::ToQImage(slot.image);
+    const QImage out = PictureView(slot.image).ToQImage();
     ReleaseImage(slot.image);
     ASSERT_EQ(out.size(), QSize(500, 500));
     const QRect b = c.blackTopDown;

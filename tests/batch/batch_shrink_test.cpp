@@ -215,8 +215,8 @@ TEST_F(ShrinkTest, CameraRawsDevelopAtHalfSizeWhenTheChainShrinks) {
     SCOPED_TRACE(exact ? "exact" : "shrink-on-load");
     ImageSlot slot;
     ASSERT_TRUE(LoadStep(ShrinkTargetFor(Settings(), exact, {})).Process(items[0], slot)) << slot.detail.toStdString();
-    const ImageOwner loaded(slot.image);
-    EXPECT_EQ(zv::Width(loaded.get()), exact ? 2400 : 1200);
+    const Picture loaded = Picture::Adopt(slot.image);
+    EXPECT_EQ(loaded.Width(), exact ? 2400 : 1200);
     EXPECT_EQ(slot.fullSize, exact ? QSize() : QSize(2400, 1800));
   }
   const std::vector<fs::path> exact = Slim(items, dir / "exact", true);

@@ -15,8 +15,8 @@
 #include "ExportJob.h"
 #include "ExportPlan.h"
 #include "GifCollector.h"
+#include "Picture.h"
 #include "StepChain.h"
-#include "ImageCalls.h"
 #include "SetMgr.h"
 #include "TestEnv.h"
 
@@ -68,8 +68,8 @@ inline QImage Pattern(int w, int h, int seed = 0) {
   return img;
 }
 
-inline ImageOwner EngineImage(const QImage& picture) {
-  ImageOwner image = zv::FromQImage(picture);
+inline Picture EngineImage(const QImage& picture) {
+  Picture image = Picture::FromQImage(picture);
   EXPECT_TRUE(image) << "engine picture not made";
   return image;
 }
@@ -77,21 +77,17 @@ inline ImageOwner EngineImage(const QImage& picture) {
 // Writes a picture file through the engine in the given format (ZV_TYPE_*).
 inline void WritePicture(const fs::path& path, const QImage& picture, uint32_t type = ZV_TYPE_JPG,
                          int quality = 92) {
-  ImageOwner image = EngineImage(picture);
+  Picture image = EngineImage(picture);
   ASSERT_TRUE(image);
-  image->ops->SetJpegQuality(image.get(), uint8_t(quality));
-  const QString p = Q(path);
-  ASSERT_TRUE(image->ops->Save(image.get(), reinterpret_cast<const char16_t*>(p.utf16()), type))
-      << path << ": " << zv::LastError(image.get()).toStdString();
+  image.SetJpegQuality(quality);
+  ASSERT_TRUE(image.Save(Q(path), type)) << path << ": " << image.LastError().toStdString();
 }
 
 // Reads a picture back through the engine; null when unreadable.
 inline QImage ReadPicture(const fs::path& path) {
-  ImageOwner image = NewImage();
-  const QString p = Q(path);
-  if (!image || !image->ops->Load(image.get(), reinterpret_cast<const char16_t*>(p.utf16()), 0))
-    return {};
-  return zv::ToQImage(image.get());
+  Picture image = Picture::Create();
+  if (!image.Load(Q(path))) return {};
+  return image.ToQImage();
 }
 
 inline std::vector<PictureItem> Items(const std::vector<fs::path>& files) {

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "EngineApi.h"
-#include "EngineObjects.h"
+#include "Picture.h"
 
 namespace wmtest {
 
@@ -27,29 +27,26 @@ inline bool EngineBound() {
 }
 
 // A 24-bit engine picture of width x height in one colour.
-inline ImageOwner MakePicture(int width, int height, QColor fill = Qt::black, uint32_t bpp = 24) {
-  ImageOwner img = NewImage();
-  if (!img) return img;
-  if (!img->ops->Create(img.get(), uint32_t(width), uint32_t(height), bpp, 0)) return ImageOwner();
+inline Picture MakePicture(int width, int height, QColor fill = Qt::black, int bpp = 24) {
+  Picture img = Picture::Create();
+  if (!img.CreateBlank(width, height, bpp)) return {};
   if (bpp <= 8) {
-    img->ops->SetGrayPalette(img.get());
+    img.SetGrayPalette();
   }
   const ZvRGBQuad c{uint8_t(fill.blue()), uint8_t(fill.green()), uint8_t(fill.red()), 0};
-  img->ops->FillColor(img.get(), c, nullptr, false);
+  img.FillColor(c);
   return img;
 }
 
 // The colour at (x, y) counted from the top, from a 24-bit picture's own rows.
-inline QRgb PixelAt(ZvImage* img, int x, int y) {
-  const int height = int(img->ops->GetHeight(img));
-  const uint8_t* row = img->ops->GetRow(img, height - 1 - y);
-  const uint8_t* p = row + 3 * x;
+inline QRgb PixelAt(PictureView img, int x, int y) {
+  const uint8_t* p = img.ScanLine(y) + 3 * x;
   return qRgb(p[2], p[1], p[0]);
 }
 
-// Every pixel of a 24-bit picture as a top-down RGB32 image, read through GetRow.
-inline QImage Pixels(ZvImage* img) {
-  const int w = int(img->ops->GetWidth(img)), h = int(img->ops->GetHeight(img));
+// Every pixel of a 24-bit picture as a top-down RGB32 image, read through its rows.
+inline QImage Pixels(PictureView img) {
+  const int w = img.Width(), h = img.Height();
   QImage out(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) out.setPixel(x, y, PixelAt(img, x, y));

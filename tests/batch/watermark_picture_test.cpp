@@ -43,7 +43,7 @@ class PictureMark : public ::testing::Test {
     return path;
   }
   // Runs the step with the settings given, on a black picture.
-  bool Stamp(ImageOwner& pic, ImageSlot& slot) {
+  bool Stamp(Picture& pic, ImageSlot& slot) {
     slot.image = pic.get();
     return PictureMarkStep(PictureMarkSettings::FromSettings(CSetMgr::Instance().Data())).Process(PictureItem{}, slot);
   }
@@ -71,10 +71,10 @@ TEST_F(PictureMark, TransparencyScalesTheLogosOwnAlpha) {
     s.set_strMarkPicPath(Logo("logo.png", 20, 10, QColor(255, 0, 0, c.logoAlpha)));
     s.set_nMarkTransparent(c.transparent);
     s.set_nMarkPosSimple(2);
-    ImageOwner pic = MakePicture(100, 80, Qt::black);
+    Picture pic = MakePicture(100, 80, Qt::black);
     ImageSlot slot;
     ASSERT_TRUE(Stamp(pic, slot)) << c.what;
-    EXPECT_EQ(pic->ops->GetDepth(pic.get()), 24);
+    EXPECT_EQ(pic.Depth(), 24);
     const QRgb inside = PixelAt(pic.get(), 20, 20);
     EXPECT_NEAR(qRed(inside), c.expectRed, 2) << c.what;
     EXPECT_EQ(qGreen(inside), 0) << c.what;
@@ -105,7 +105,7 @@ TEST_F(PictureMark, PlacesTheTurnedBox) {
     s.set_nMarkPosSimple(c.position);
     s.set_nMarkPosTop(c.top);
     s.set_nMarkPosLeft(c.left);
-    ImageOwner pic = MakePicture(400, 300, Qt::black);
+    Picture pic = MakePicture(400, 300, Qt::black);
     ImageSlot slot;
     ASSERT_TRUE(Stamp(pic, slot)) << c.what;
     const Changed got = ChangedPixels(Pixels(pic.get()), qRgb(0, 0, 0));
@@ -129,7 +129,7 @@ TEST_F(PictureMark, TilesOfAOnePixelLogoCoverEveryPixel) {
   s.set_nMarkTransparent(0);
   s.set_nMarkPosStyle(1);
   s.set_nMarkSpace(0);
-  ImageOwner pic = MakePicture(64, 48, Qt::black);
+  Picture pic = MakePicture(64, 48, Qt::black);
   ImageSlot slot;
   ASSERT_TRUE(Stamp(pic, slot));
   const QImage px = Pixels(pic.get());
@@ -207,7 +207,7 @@ TEST_F(PictureMark, MissingFilesStopThePictureWithTheirReason) {
   };
   for (const Case& c : cases) {
     CSetMgr::Instance().set_strMarkPicPath(c.path);
-    ImageOwner pic = MakePicture(50, 40, Qt::black);
+    Picture pic = MakePicture(50, 40, Qt::black);
     ImageSlot slot;
     EXPECT_FALSE(Stamp(pic, slot)) << c.what;
     EXPECT_EQ(slot.failure, FailureKind::WatermarkMissing) << c.what;
@@ -248,7 +248,7 @@ TEST_F(PictureMark, UnreadableAndOversizedPicturesAreEmptyMarks) {
       s.set_strMarkPicPath(c.path);
       s.set_nMarkPosStyle(tiles);
       s.set_nMarkSpace(0);
-      ImageOwner pic = MakePicture(50, 40, Qt::black);
+      Picture pic = MakePicture(50, 40, Qt::black);
       const QByteArray before = Hash(Pixels(pic.get()));
       ImageSlot slot;
       EXPECT_TRUE(Stamp(pic, slot)) << c.what;
@@ -261,9 +261,9 @@ TEST_F(PictureMark, UnreadableAndOversizedPicturesAreEmptyMarks) {
 
 TEST_F(PictureMark, PicturesWithAlphaKeepIt) {
   // The left half of the picture is transparent (an alpha plane, as rounded corners leave it).
-  ImageOwner pic = MakePicture(60, 40, Qt::black);
-  ASSERT_TRUE(pic->ops->RoundRectToAlpha(pic.get(), ZvRect{30, 0, 60, 40}, 0, 0));
-  ASSERT_EQ(pic->ops->GetPixelColor(pic.get(), 20, 20, true).reserved, 0);
+  Picture pic = MakePicture(60, 40, Qt::black);
+  ASSERT_TRUE(pic.RoundRectToAlpha(QRect(30, 0, 30, 40)));
+  ASSERT_EQ(pic.PixelColor(20, 20, true).reserved, 0);
   CSetMgr& s = CSetMgr::Instance();
   s.set_strMarkPicPath(Logo("logo.png", 10, 10, QColor(255, 255, 255)));
   s.set_nMarkTransparent(0);
@@ -272,13 +272,13 @@ TEST_F(PictureMark, PicturesWithAlphaKeepIt) {
   s.set_nMarkPosLeft(0);
   ImageSlot slot;
   ASSERT_TRUE(Stamp(pic, slot));
-  EXPECT_EQ(pic->ops->GetDepth(pic.get()), 24);
+  EXPECT_EQ(pic.Depth(), 24);
   // Under the opaque logo the picture became opaque white; elsewhere its alpha is kept.
-  const ZvRGBQuad under = pic->ops->GetPixelColor(pic.get(), 5, pic->ops->GetHeight(pic.get()) - 1 - 5, true);
+  const ZvRGBQuad under = pic.PixelColor(5, pic.Height() - 1 - 5, true);
   EXPECT_EQ(under.red, 255);
   EXPECT_EQ(under.reserved, 255);
-  EXPECT_EQ(pic->ops->GetPixelColor(pic.get(), 20, 20, true).reserved, 0);
-  EXPECT_EQ(pic->ops->GetPixelColor(pic.get(), 45, 20, true).reserved, 255);
+  EXPECT_EQ(pic.PixelColor(20, 20, true).reserved, 0);
+  EXPECT_EQ(pic.PixelColor(45, 20, true).reserved, 255);
 }
 
 }  // namespace

@@ -29,13 +29,13 @@ class TextMark : public ::testing::Test {
 
 TEST_F(TextMark, DefaultSettingsEndTheBox15PixelsFromTheCornerAtAlpha204) {
   // Through the step with the settings as a fresh program has them.
-  ImageOwner pic = MakePicture(400, 300, Qt::black);
+  Picture pic = MakePicture(400, 300, Qt::black);
   ImageSlot slot;
   slot.image = pic.get();
   TextMarkStep step(TextMarkSettings::FromSettings(CSetMgr::Instance().Data()));
   ASSERT_TRUE(step.Process(PictureItem{}, slot));
   EXPECT_EQ(slot.failure, FailureKind::None);
-  EXPECT_EQ(pic->ops->GetDepth(pic.get()), 24);
+  EXPECT_EQ(pic.Depth(), 24);
 
   const Changed c = ChangedPixels(Pixels(pic.get()), qRgb(0, 0, 0));
   ASSERT_GT(c.count, 0);
@@ -82,7 +82,7 @@ TEST_F(TextMark, DefaultTextInTheDefaultFaceDrawsDistinctChineseGlyphs) {
   // The whole default mark covers a good part of its box.
   MarkBox box;
   TextMarkPath(TextMarkSettings{}, &box);
-  ImageOwner pic = MakePicture(300, 100, Qt::black);
+  Picture pic = MakePicture(300, 100, Qt::black);
   ASSERT_TRUE(StampTextMarkOnImage(pic.get(), TextMarkSettings{}));
   const Changed c = ChangedPixels(Pixels(pic.get()), qRgb(0, 0, 0));
   EXPECT_GT(c.count, box.width * box.height / 5);
@@ -107,7 +107,7 @@ TEST_F(TextMark, TransparencyAndColourReachThePixels) {
     TextMarkSettings s;
     s.transparent = c.transparent;
     s.color = c.color;
-    ImageOwner pic = MakePicture(300, 100, Qt::black);
+    Picture pic = MakePicture(300, 100, Qt::black);
     const QByteArray before = Hash(Pixels(pic.get()));
     ASSERT_TRUE(StampTextMarkOnImage(pic.get(), s)) << c.what;
     const QImage after = Pixels(pic.get());
@@ -145,7 +145,7 @@ TEST_F(TextMark, TurnedBoxesAndEdgeCentredMargins) {
   TextMarkPath(turned, &turnedBox);
   EXPECT_EQ(turnedBox.width, flatBox.height);
   EXPECT_EQ(turnedBox.height, flatBox.width);
-  ImageOwner pic = MakePicture(300, 400, Qt::black);
+  Picture pic = MakePicture(300, 400, Qt::black);
   ASSERT_TRUE(StampTextMarkOnImage(pic.get(), turned));
   Changed c = ChangedPixels(Pixels(pic.get()), qRgb(0, 0, 0));
   EXPECT_NEAR(c.box.width(), turnedBox.width, 2);
@@ -158,7 +158,7 @@ TEST_F(TextMark, TurnedBoxesAndEdgeCentredMargins) {
   TextMarkSettings ccw = turned;
   ccw.text = QStringLiteral("一一一國國國");
   ccw.layout.position = 8;
-  ImageOwner a = MakePicture(100, 300, Qt::black);
+  Picture a = MakePicture(100, 300, Qt::black);
   ASSERT_TRUE(StampTextMarkOnImage(a.get(), ccw));
   const QImage turnedPixels = Pixels(a.get());
   const Changed whole = ChangedPixels(turnedPixels, qRgb(0, 0, 0));
@@ -173,7 +173,7 @@ TEST_F(TextMark, TurnedBoxesAndEdgeCentredMargins) {
   bottom.layout.position = 4;
   bottom.layout.top = 10;
   bottom.layout.topUnit = 0;
-  ImageOwner p4 = MakePicture(300, 400, Qt::black);
+  Picture p4 = MakePicture(300, 400, Qt::black);
   ASSERT_TRUE(StampTextMarkOnImage(p4.get(), bottom));
   c = ChangedPixels(Pixels(p4.get()), qRgb(0, 0, 0));
   EXPECT_NEAR(c.box.bottom(), 400 - 40 - 1, 1);
@@ -312,10 +312,10 @@ TEST_F(TextMark, HostileTextsAndSizesNeitherCrashNorHang) {
       s.transparent = 0;
       s.layout.posStyle = tiles;
       s.layout.space = 0;
-      ImageOwner pic = MakePicture(200, 150, Qt::black);
+      Picture pic = MakePicture(200, 150, Qt::black);
       const QByteArray before = Hash(Pixels(pic.get()));
       ASSERT_TRUE(StampTextMarkOnImage(pic.get(), s)) << c.what;
-      EXPECT_EQ(pic->ops->GetWidth(pic.get()), 200u) << c.what;
+      EXPECT_EQ(pic.Width(), 200) << c.what;
       if (!c.drawn) {
         EXPECT_EQ(Hash(Pixels(pic.get())), before) << c.what;
       }
@@ -324,7 +324,7 @@ TEST_F(TextMark, HostileTextsAndSizesNeitherCrashNorHang) {
   // The step itself with the largest size on a small picture.
   CSetMgr::Instance().set_nMarkFontSize(3000);
   EXPECT_EQ(CSetMgr::Instance().nMarkFontSize(), 3000);
-  ImageOwner pic = MakePicture(50, 50, Qt::black);
+  Picture pic = MakePicture(50, 50, Qt::black);
   ImageSlot slot;
   slot.image = pic.get();
   EXPECT_TRUE(TextMarkStep(TextMarkSettings::FromSettings(CSetMgr::Instance().Data())).Process(PictureItem{}, slot));
@@ -333,20 +333,19 @@ TEST_F(TextMark, HostileTextsAndSizesNeitherCrashNorHang) {
 }
 
 TEST_F(TextMark, IndexedPicturesKeepTheirFormat) {
-  ImageOwner pic = MakePicture(120, 60, Qt::black, 8);
+  Picture pic = MakePicture(120, 60, Qt::black, 8);
   ASSERT_TRUE(pic);
-  ASSERT_EQ(pic->ops->GetDepth(pic.get()), 8);
+  ASSERT_EQ(pic.Depth(), 8);
   TextMarkSettings s;
   s.text = QStringLiteral("水印");
   s.transparent = 0;
   s.layout.position = 2;
   ASSERT_TRUE(StampTextMarkOnImage(pic.get(), s));
-  EXPECT_EQ(pic->ops->GetDepth(pic.get()), 8);
+  EXPECT_EQ(pic.Depth(), 8);
   // Grey palette: white glyphs land on index 255 somewhere near the top-left corner.
   int whites = 0;
-  const int h = int(pic->ops->GetHeight(pic.get()));
   for (int y = 0; y < 40; ++y) {
-    const uint8_t* row = pic->ops->GetRow(pic.get(), h - 1 - y);
+    const uint8_t* row = pic.ScanLine(y);
     for (int x = 0; x < 60; ++x) whites += row[x] == 255;
   }
   EXPECT_GT(whites, 20);

@@ -45,7 +45,7 @@ std::vector<Job> Jobs(const QString& logoPath) {
 }
 
 QByteArray Stamped(const Job& job, const QImage& logo) {
-  ImageOwner pic = MakePicture(240, 180, QColor(40, 80, 120));
+  Picture pic = MakePicture(240, 180, QColor(40, 80, 120));
   if (!pic) return {};
   StampTextMarkOnImage(pic.get(), job.text);
   StampPictureMarkOnImage(pic.get(), logo, job.picture);

@@ -5,16 +5,15 @@
 
 #include <QFile>
 #include <QString>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "EngineObjects.h"
 #include "ExifThumbnail.h"
 #include "OrientUpright.h"
+#include "Picture.h"
 #include "TestEnv.h"
 
 namespace {
@@ -73,9 +72,9 @@ class CameraFiles : public testing::Test {
   static inline QString* engineProblem_;
 };
 
-ImageOwner decodeJpeg(const Bytes& bytes) {
-  ImageOwner img = NewImage();
-  if (img && !img->ops->DecodeMemory(img.get(), bytes.data(), uint32_t(bytes.size()), 3)) img.reset();
+Picture decodeJpeg(const Bytes& bytes) {
+  Picture img = Picture::Create();
+  if (!img.DecodeMemory(bytes, ZV_TYPE_JPG)) img.reset();
   return img;
 }
 
@@ -84,15 +83,15 @@ struct Difference {
   int max;
   double mean;
 };
-Difference compare(ZvImage* a, ZvImage* b) {
-  const uint32_t w = a->ops->GetWidth(a), h = a->ops->GetHeight(a);
-  if (w != b->ops->GetWidth(b) || h != b->ops->GetHeight(b)) return {-1, -1};
+Difference compare(const Picture& a, const Picture& b) {
+  const int w = a.Width(), h = a.Height();
+  if (a.Size() != b.Size()) return {-1, -1};
   int worst = 0;
   double sum = 0;
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      const ZvRGBQuad p = a->ops->GetPixelColor(a, int32_t(x), int32_t(y), false);
-      const ZvRGBQuad r = b->ops->GetPixelColor(b, int32_t(x), int32_t(y), false);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const ZvRGBQuad p = a.PixelColor(x, y);
+      const ZvRGBQuad r = b.PixelColor(x, y);
       for (int d : {p.red - r.red, p.green - r.green, p.blue - r.blue}) {
         worst = std::max(worst, std::abs(d));
         sum += std::abs(d);
@@ -175,19 +174,19 @@ TEST_F(CameraFiles, OrientUprightTurnsTheThumbnailLikeExiftran) {
     SCOPED_TRACE(name);
     std::optional<ExifThumbnail> thumb = ReadExifThumbnail(q(file(name)));
     ASSERT_TRUE(thumb);
-    ImageOwner ours = decodeJpeg(Bytes(thumb->bytes().begin(), thumb->bytes().end()));
-    ImageOwner stored = decodeJpeg(Bytes(thumb->bytes().begin(), thumb->bytes().end()));
-    ImageOwner judge = decodeJpeg(fileBytes(file(name + ".upright-thumb")));
+    Picture ours = decodeJpeg(Bytes(thumb->bytes().begin(), thumb->bytes().end()));
+    Picture stored = decodeJpeg(Bytes(thumb->bytes().begin(), thumb->bytes().end()));
+    Picture judge = decodeJpeg(fileBytes(file(name + ".upright-thumb")));
     ASSERT_TRUE(ours && stored && judge);
     ASSERT_TRUE(OrientUpright(ours.get(), orientation));
     // exiftran turns the compressed blocks losslessly; the decoders may round differently.
-    const Difference d = compare(ours.get(), judge.get());
+    const Difference d = compare(ours, judge);
     EXPECT_GE(d.max, 0) << "sizes differ";
     EXPECT_LE(d.max, 12);
     EXPECT_LE(d.mean, 0.5);
     // The comparison tells turns apart: the stored thumbnail is far from the upright one.
     if (orientation != 1) {
-      const Difference unturned = compare(stored.get(), judge.get());
+      const Difference unturned = compare(stored, judge);
       EXPECT_TRUE(unturned.max < 0 || unturned.mean > 8) << unturned.mean;
     }
   }
@@ -195,13 +194,13 @@ TEST_F(CameraFiles, OrientUprightTurnsTheThumbnailLikeExiftran) {
 
 TEST_F(CameraFiles, OrientationsWithoutATurnLeaveThePictureAlone) {
   const Bytes bytes = fileBytes(file("mm-1.jpg.thumb"));
-  ImageOwner reference = decodeJpeg(bytes);
+  Picture reference = decodeJpeg(bytes);
   for (int orientation : {0, 1, 9, -1, 1000}) {
     SCOPED_TRACE(orientation);
-    ImageOwner img = decodeJpeg(bytes);
+    Picture img = decodeJpeg(bytes);
     ASSERT_TRUE(img);
     EXPECT_TRUE(OrientUpright(img.get(), orientation));
-    EXPECT_EQ(compare(img.get(), reference.get()).max, 0);
+    EXPECT_EQ(compare(img, reference).max, 0);
   }
   EXPECT_FALSE(OrientUpright(nullptr, 6));
 }
