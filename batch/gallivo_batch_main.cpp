@@ -20,8 +20,8 @@
 #include "GenerateChecks.h"
 #include "JobContext.h"
 #include "PictureFiles.h"
+#include "SetByKey.h"
 #include "SetMgr.h"
-#include "SettingKeys.h"
 
 namespace {
 
