@@ -19,8 +19,8 @@
 #include "FrameCatalogue.h"
 #include "GenerateChecks.h"
 #include "PictureFiles.h"
+#include "SetByKey.h"
 #include "SetMgr.h"
-#include "SettingKeys.h"
 
 namespace {
 

@@ -5,62 +5,22 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <limits>
+#include <algorithm>
 #include <map>
-#include <variant>
 
 #include "SetMgr.h"
+#include "SettingsKeyRows.h"
 #include "SettingsText.h"
 #include "zlvplatform.h"
 
 namespace {
 
-using IntField = int32_t SettingsData::*;
-using TextField = QString SettingsData::*;
+using settingsKeys::Access;
+using settingsKeys::kRows;
+using settingsKeys::Row;
 
-struct Key {
-  const char* name;
-  std::variant<IntField, TextField> field;
-};
-
-// The persistent keys in writing order.
-const Key kKeys[] = {
-    {"bSubDir", &SettingsData::bSubDir},
-    {"bPhotoResize", &SettingsData::bPhotoResize},
-    {"bPhotoFrames", &SettingsData::bPhotoFrames},
-    {"bPhotoMark", &SettingsData::bPhotoMark},
-    {"nResizeType", &SettingsData::nResizeType},
-    {"nResizeSimpleType", &SettingsData::nResizeSimpleType},
-    {"nResizeWidth", &SettingsData::nResizeWidth},
-    {"nResizeHeight", &SettingsData::nResizeHeight},
-    {"nResizeQuality", &SettingsData::nResizeQuality},
-    {"nFrameType", &SettingsData::nFrameType},
-    {"nFrameRoundPos", &SettingsData::nFrameRoundPos},
-    {"nFrameRoundRize", &SettingsData::nFrameRoundRize},
-    {"nFrameFileIndex", &SettingsData::nFrameFileIndex},
-    {"nMarkStyle", &SettingsData::nMarkStyle},
-    {"strMarkText", &SettingsData::strMarkText},
-    {"strMarkFont", &SettingsData::strMarkFont},
-    {"nMarkFontSize", &SettingsData::nMarkFontSize},
-    {"bMarkFontBold", &SettingsData::bMarkFontBold},
-    {"bMarkFontIt", &SettingsData::bMarkFontIt},
-    {"bMarkFontUnder", &SettingsData::bMarkFontUnder},
-    {"strMarkPicPath", &SettingsData::strMarkPicPath},
-    {"nMarkPosStyle", &SettingsData::nMarkPosStyle},
-    {"nMarkPosSimple", &SettingsData::nMarkPosSimple},
-    {"nMarkPosTopUnit", &SettingsData::nMarkPosTopUnit},
-    {"nMarkPosLeftUnit", &SettingsData::nMarkPosLeftUnit},
-    {"nMarkPosTop", &SettingsData::nMarkPosTop},
-    {"nMarkPosLeft", &SettingsData::nMarkPosLeft},
-    {"nMarkSpace", &SettingsData::nMarkSpace},
-    {"nMarkRows", &SettingsData::nMarkRows},
-    {"nMarkRotate", &SettingsData::nMarkRotate},
-    {"nMarkTransparent", &SettingsData::nMarkTransparent},
-    {"strExportDir", &SettingsData::strExportDir},
-    {"bPhotoGIF", &SettingsData::bPhotoGIF},
-    {"nGIFSpeed", &SettingsData::nGIFSpeed},
-};
-static_assert(std::size(kKeys) == 34);
+// The file holds the stored rows of the table, written in table order.
+static_assert(std::ranges::count_if(kRows, &Row::stored) == 34);
 
 // A hand-edited file this large is not ours; it is treated as unreadable.
 constexpr qint64 kMaxFileBytes = 16 << 20;
@@ -119,17 +79,19 @@ bool CSetMgr::LoadSettingsFile(const QString& path, bool removeUnreadable) {
     if (removeUnreadable) QFile::remove(path);
     return false;
   }
-  for (const Key& key : kKeys) {
-    auto found = values->find(QString::fromLatin1(key.name));
+  for (const Row& row : kRows) {
+    if (!row.stored) continue;
+    auto found = values->find(QString::fromLatin1(row.key));
     if (found == values->end()) continue;  // a missing element keeps its default
-    if (auto* f = std::get_if<IntField>(&key.field))
-      d_.*(*f) = settingsText::toInt(found->second);
-    else
-      d_.*std::get<TextField>(key.field) = found->second;
+    if (const auto* text = std::get_if<Access<QString>>(&row.access)) {
+      d_.*text->field = found->second;
+      continue;
+    }
+    int32_t value = settingsText::toInt(found->second);
+    // Other values are taken unchecked; a clamping setter's (the speed) is clamped, silently.
+    if (row.rule.clamp) value = std::clamp(value, row.rule.low, row.rule.high);
+    d_.*std::get<Access<int32_t>>(row.access).field = value;
   }
-  // The stored speed is the one value checked on loading, always silently.
-  if (d_.nGIFSpeed > 10000) d_.nGIFSpeed = 10000;
-  if (d_.nGIFSpeed < 100) d_.nGIFSpeed = 100;
   return true;
 }
 
@@ -138,11 +100,12 @@ bool CSetMgr::SaveSettings() {
   QXmlStreamWriter xml(&out);
   xml.setAutoFormatting(false);
   xml.writeStartElement(QStringLiteral("settings"));
-  for (const Key& key : kKeys) {
-    QString name = QString::fromLatin1(key.name);
-    QString text = std::holds_alternative<IntField>(key.field)
-                       ? QString::number(d_.*std::get<IntField>(key.field))
-                       : settingsText::xmlSafe(d_.*std::get<TextField>(key.field));
+  for (const Row& row : kRows) {
+    if (!row.stored) continue;
+    QString name = QString::fromLatin1(row.key);
+    const auto* number = std::get_if<Access<int32_t>>(&row.access);
+    QString text = number ? QString::number(d_.*number->field)
+                          : settingsText::xmlSafe(d_.*std::get<Access<QString>>(row.access).field);
     if (text.isEmpty())
       xml.writeEmptyElement(name);
     else

@@ -1,5 +1,6 @@
 // Setting one setting by its file key from text, through the settings manager's own setters
-// (the validated ones for keys with a range), as gallivo-batch's --set does.
+// (the validated ones for keys with a range), as gallivo-batch's --set does. The keys are the
+// rows of the settings table (SettingsKeys.h) marked Set.
 #pragma once
 
 #include <QString>
