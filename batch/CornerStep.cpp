@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "ImageCalls.h"
+#include "Picture.h"
 
 int32_t CornerRadius(int32_t choice) {
   constexpr int32_t kRadii[] = {10, 20, 30};
@@ -60,11 +60,11 @@ constexpr Corner kCorners[] = {
     {BottomLeft, Turn::Left, false, true},
 };
 
-bool turn(ZvImage* image, Turn how) {
+bool turn(Picture& image, Turn how) {
   switch (how) {
-    case Turn::Right: return image->ops->RotateRight(image, nullptr);
-    case Turn::Half: return image->ops->Rotate180(image, nullptr);
-    case Turn::Left: return image->ops->RotateLeft(image, nullptr);
+    case Turn::Right: return image.RotateRight();
+    case Turn::Half: return image.Rotate180();
+    case Turn::Left: return image.RotateLeft();
     case Turn::None: return true;
   }
   return true;
@@ -73,27 +73,25 @@ bool turn(ZvImage* image, Turn how) {
 }  // namespace
 
 bool CornerStep::Process(const PictureItem&, ImageSlot& slot) {
-  ZvImage* image = slot.image;
+  Picture& image = slot.image;
   if (!image) return false;
   const int32_t r = radius_;
   const int corners = corners_;
   if (r == 0 || corners == 0) return true;
-  ImageOwner mask = zv::FromQImage(CornerMask(r));
+  const Picture mask = Picture::FromQImage(CornerMask(r));
   if (!mask) return true;  // no mask, no corners: the picture itself is fine
-  const int32_t w = zv::Width(image), h = zv::Height(image);
+  const int32_t w = image.Width(), h = image.Height();
   for (const Corner& corner : kCorners) {
     if (!(corners & corner.bit)) continue;
-    ImageOwner turned;
-    ZvImage* layer = mask.get();
+    Picture turned;
+    PictureView layer = mask;
     if (corner.turn != Turn::None) {
-      turned = NewImage();
-      if (!turned) continue;
-      turned->ops->Copy(turned.get(), mask.get(), true, true, true, false);
-      if (!turn(turned.get(), corner.turn)) continue;
-      layer = turned.get();
+      turned = Picture::Create();
+      if (!turned || !turned.CopyFrom(mask) || !turn(turned, corner.turn)) continue;
+      layer = turned;
     }
-    const ZvPoint at{corner.right ? w - r : 0, corner.bottom ? h - r : 0};
-    image->ops->BlendLayer(image, layer, 1, ZvRect{0, 0, r, r}, at, false, true);
+    const QPoint at(corner.right ? w - r : 0, corner.bottom ? h - r : 0);
+    image.BlendLayer(layer, ZV_BLEND_ADD, QRect(0, 0, r, r), at, false, true);
   }
   return true;
 }

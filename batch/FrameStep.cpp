@@ -2,7 +2,8 @@
 
 #include <QFileInfo>
 
-#include "ImageCalls.h"
+#include "FrameTemplate.h"
+#include "Picture.h"
 
 ZvRect FrameCrop(uint32_t w, uint32_t h, const ZvRect& window) {
   const int64_t ww = int64_t(window.right) - window.left;
@@ -15,19 +16,6 @@ ZvRect FrameCrop(uint32_t w, uint32_t h, const ZvRect& window) {
   return ZvRect{0, top, int32_t(w), top + int32_t(band)};
 }
 
-namespace {
-
-// Gives the template back to the manager however the step ends.
-struct TemplateOwner {
-  ZvFrameTemplate* manager;
-  ZvFrameTemplate* frame;
-  ~TemplateOwner() {
-    if (frame) manager->ops->DestroyTemplate(manager, frame);
-  }
-};
-
-}  // namespace
-
 bool FrameStep::Process(const PictureItem&, ImageSlot& slot) {
   const QString& path = path_;
   const QFileInfo file(path);
@@ -37,40 +25,27 @@ bool FrameStep::Process(const PictureItem&, ImageSlot& slot) {
                              : path);
     return false;
   }
-  ZvImage* image = slot.image;
+  Picture& image = slot.image;
   if (!image) return false;
-  ZvFrameTemplate* manager = Engine().d ? Engine().d() : nullptr;
-  if (!manager) {
-    slot.Fail(FailureKind::FrameMissing, QStringLiteral("the engine has no frame manager"));
-    return false;
-  }
-  const QString extension = file.suffix();
-  const uint32_t type = manager->ops->TypeFromExtension(
-      manager, reinterpret_cast<const char16_t*>(extension.utf16()));
+  const uint32_t type = FrameTemplate::TypeFromExtension(file.suffix());
   if (type == 0) {
     slot.Fail(FailureKind::FrameMissing, QStringLiteral("%1: not a frame the engine knows").arg(path));
     return false;
   }
-  TemplateOwner frame{manager, manager->ops->CreateTemplate(manager, type)};
-  if (!frame.frame) return true;  // the picture stays unframed
-  ZvFrameTemplate* t = frame.frame;
-  if (!t->ops->Load(t, reinterpret_cast<const char16_t*>(path.utf16()))) return true;
-  ZvRect window{};
+  FrameTemplate frame = FrameTemplate::Create(type);
+  if (!frame || !frame.Load(path)) return true;  // the picture stays unframed
   ZvRect crop{0, 0, 0, 0};
-  if (t->ops->WindowRect(t, 0, &window))
-    crop = FrameCrop(uint32_t(zv::Width(image)), uint32_t(zv::Height(image)), window);
-  const ZvPhotoEntry photo{image, crop};
-  if (t->ops->AddPhoto(t, &photo) >= 0) {
-    ImageOwner framed = NewImage();
-    if (framed && t->ops->Render(t, framed.get()) && zv::Valid(framed.get()) &&
-        (framed->ops->GetDepth(framed.get()) == 24 || framed->ops->IncreaseBpp(framed.get(), 24))) {
+  if (const std::optional<ZvRect> window = frame.WindowRect(0))
+    crop = FrameCrop(uint32_t(image.Width()), uint32_t(image.Height()), *window);
+  if (frame.AddPhoto(image, crop) >= 0) {
+    Picture framed = Picture::Create();
+    if (framed && frame.Render(framed) && framed.IsValid() && (framed.Depth() == 24 || framed.IncreaseBpp(24))) {
       // The template only refers to the picture: it is emptied before the picture goes.
-      t->ops->Reset(t);
-      ReleaseImage(slot.image);
-      slot.image = framed.release();
+      frame.Reset();
+      slot.image = std::move(framed);
       return true;
     }
   }
-  t->ops->Reset(t);
+  frame.Reset();
   return true;
 }

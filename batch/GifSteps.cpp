@@ -4,7 +4,6 @@
 
 #include "FitInBox.h"
 #include "GifCollector.h"
-#include "ImageCalls.h"
 
 CanvasPlace FitOnCanvas(int32_t w, int32_t h, int32_t cw, int32_t ch) {
   const QSize size = FitInBox(w, h, cw, ch);
@@ -13,31 +12,28 @@ CanvasPlace FitOnCanvas(int32_t w, int32_t h, int32_t cw, int32_t ch) {
 }
 
 bool GifFitStep::Process(const PictureItem&, ImageSlot& slot) {
-  ZvImage* image = slot.image;
+  Picture& image = slot.image;
   if (!image) return false;
   const int32_t cw = canvas_.width(), ch = canvas_.height();
   // A picture decoded smaller is placed as its full-scale picture would be.
   const QSize full = std::exchange(slot.fullSize, QSize());
-  const CanvasPlace place = full.isEmpty() ? FitOnCanvas(zv::Width(image), zv::Height(image), cw, ch)
+  const CanvasPlace place = full.isEmpty() ? FitOnCanvas(image.Width(), image.Height(), cw, ch)
                                            : FitOnCanvas(full.width(), full.height(), cw, ch);
-  ImageOwner canvas = NewImage();
-  if (place.size.isEmpty() || !canvas ||
-      !canvas->ops->Create(canvas.get(), uint32_t(cw), uint32_t(ch), 24, 0)) {
+  Picture canvas = Picture::Create();
+  if (place.size.isEmpty() || !canvas || !canvas.CreateBlank(cw, ch, 24)) {
     slot.Fail(FailureKind::Other, QStringLiteral("no showcase canvas of %1 x %2").arg(cw).arg(ch));
     return false;
   }
-  canvas->ops->FillColor(canvas.get(), ZvRGBQuad{255, 255, 255, 0}, nullptr, false);
-  zv::Resample(image, place.size.width(), place.size.height());
-  canvas->ops->PasteAt(canvas.get(), image, place.offset.x(), place.offset.y());
-  ReleaseImage(slot.image);
-  slot.image = canvas.release();
+  canvas.FillColor(ZvRGBQuad{255, 255, 255, 0});
+  image.Resample(place.size);
+  canvas.PasteAt(image, place.offset);
+  slot.image = std::move(canvas);
   return true;
 }
 
 bool GifAddStep::Process(const PictureItem& item, ImageSlot& slot) {
   if (!slot.image) return false;
-  ImageOwner picture(std::exchange(slot.image, nullptr));
-  if (!collector_.AddFrame(item.index, std::move(picture))) {
+  if (!collector_.AddFrame(item.index, std::move(slot.image))) {
     slot.Fail(FailureKind::Other, QStringLiteral("no showcase frame for this picture"));
     return false;
   }

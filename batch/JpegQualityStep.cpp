@@ -11,8 +11,7 @@ int32_t SlimQuality(const SettingsData& settings) {
 }
 
 bool JpegQualityStep::Process(const PictureItem&, ImageSlot& slot) {
-  ZvImage* image = slot.image;
-  if (!image) return false;
-  if (quality_) image->ops->SetJpegQuality(image, uint8_t(quality_));
+  if (!slot.image) return false;
+  if (quality_) slot.image.SetJpegQuality(quality_);
   return true;
 }

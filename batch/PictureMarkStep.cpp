@@ -67,7 +67,7 @@ int64_t StampPictureMark(QPainter& painter, const QTransform& toDevice, int widt
   return drawn;
 }
 
-bool StampPictureMarkOnImage(ZvImage* image, const QImage& logo, const PictureMarkSettings& s) {
+bool StampPictureMarkOnImage(PictureView image, const QImage& logo, const PictureMarkSettings& s) {
   if (!image) return false;
   if (logo.isNull() || s.transparent >= 100) return true;  // nothing visible to draw
   BitmapHandleCanvas canvas(image);

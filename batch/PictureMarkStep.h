@@ -38,7 +38,7 @@ int64_t StampPictureMark(QPainter& painter, const QTransform& toDevice, int widt
                          const PictureMarkSettings& settings);
 
 // Stamps an already read logo on an engine picture (the picture keeps its format).
-bool StampPictureMarkOnImage(ZvImage* image, const QImage& logo, const PictureMarkSettings& settings);
+bool StampPictureMarkOnImage(PictureView image, const QImage& logo, const PictureMarkSettings& settings);
 
 class PictureMarkStep : public ProcessStep {
  public:

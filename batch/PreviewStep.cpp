@@ -1,6 +1,5 @@
 #include "PreviewStep.h"
 
-#include "ImageCalls.h"
 #include "FitInBox.h"
 
 QSize PreviewSize(int32_t w, int32_t h) {
@@ -9,21 +8,21 @@ QSize PreviewSize(int32_t w, int32_t h) {
 }
 
 bool PreviewStep::Process(const PictureItem&, ImageSlot& slot) {
-  ZvImage* image = slot.image;
+  Picture& image = slot.image;
   if (!image) return false;
-  const QSize size = PreviewSize(zv::Width(image), zv::Height(image));
+  const QSize size = PreviewSize(image.Width(), image.Height());
   if (size.isEmpty()) {
     slot.Fail(FailureKind::Other, QStringLiteral("empty picture"));
     return false;
   }
   // Resampled also at the same size, as the preview always is.
-  zv::Resample(image, size.width(), size.height());
-  QImage picture = zv::ToQImage(image);
+  image.Resample(size);
+  QImage picture = image.ToQImage();
   if (picture.isNull()) {
-    slot.Fail(FailureKind::Other, zv::LastError(image));
+    slot.Fail(FailureKind::Other, image.LastError());
     return false;
   }
-  ReleaseImage(slot.image);
+  image.reset();
   slot.preview = std::move(picture);
   return true;
 }

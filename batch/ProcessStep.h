@@ -6,8 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include "Picture.h"
 #include "PictureItem.h"
-#include "zelvo.h"
 
 // Why a picture produced no output.
 enum class FailureKind {
@@ -22,7 +22,7 @@ enum class FailureKind {
 // The one image pointer the steps of a chain share for the current picture (null at the start
 // of every picture), with what a stopping step says about why.
 struct ImageSlot {
-  ZvImage* image = nullptr;
+  Picture image;
   FailureKind failure = FailureKind::None;
   QString detail;      // engine error text or path, for the failure report
   QString outputPath;  // set by the saving step

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "ImageCalls.h"
 #include "SetMgr.h"
 
 int32_t SlimWidth(const SettingsData& settings) {
@@ -16,18 +15,18 @@ uint32_t SlimHeight(uint32_t width, uint32_t height, uint32_t target) {
 }
 
 bool ResizeStep::Process(const PictureItem&, ImageSlot& slot) {
-  ZvImage* image = slot.image;
+  Picture& image = slot.image;
   if (!image) return false;
   const int32_t target = width_;
   // A picture decoded smaller takes its sizes from the full-scale picture.
   const QSize full = std::exchange(slot.fullSize, QSize());
-  const int32_t w = full.isEmpty() ? zv::Width(image) : full.width();
-  const int32_t h = full.isEmpty() ? zv::Height(image) : full.height();
+  const int32_t w = full.isEmpty() ? image.Width() : full.width();
+  const int32_t h = full.isEmpty() ? image.Height() : full.height();
   // A hand-edited width of 0 or less would make no picture at all: such a width is ignored.
   if (target <= 0 || w <= target) return true;
   uint32_t newHeight = SlimHeight(uint32_t(w), uint32_t(h), uint32_t(target));
   if (newHeight == 0) newHeight = 1;  // a thin strip keeps one row
   // A failed resample leaves the picture as it was.
-  zv::Resample(image, target, int32_t(newHeight));
+  image.Resample(QSize(target, int32_t(newHeight)));
   return true;
 }

@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include "ImageCalls.h"
 #include "OutputName.h"
 
 bool SaveStep::Process(const PictureItem& item, ImageSlot& slot) {
@@ -13,9 +12,8 @@ bool SaveStep::Process(const PictureItem& item, ImageSlot& slot) {
     slot.Fail(FailureKind::WriteFailed, why);
     return false;
   }
-  ZvImage* image = slot.image;
-  if (!image->ops->Save(image, reinterpret_cast<const char16_t*>(path.utf16()), ZV_TYPE_JPG)) {
-    why = zv::LastError(image);
+  if (!slot.image.Save(path, ZV_TYPE_JPG)) {
+    why = slot.image.LastError();
     // The empty file is ours: it was created for this picture a moment ago.
     QFile::remove(path);
     slot.Fail(FailureKind::WriteFailed,
@@ -24,6 +22,6 @@ bool SaveStep::Process(const PictureItem& item, ImageSlot& slot) {
     return false;
   }
   slot.outputPath = path;
-  ReleaseImage(slot.image);
+  slot.image.reset();
   return true;
 }

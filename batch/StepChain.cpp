@@ -1,7 +1,6 @@
 #include "StepChain.h"
 
 #include "CornerStep.h"
-#include "EngineObjects.h"
 #include "ExportPlan.h"
 #include "FrameStep.h"
 #include "GifSteps.h"
@@ -31,7 +30,7 @@ bool StepChain::ProcessOne(const PictureItem& item, ImageSlot& slot) {
     }
   }
   // Whatever a stopping step left in the slot goes back to the engine now.
-  ReleaseImage(slot.image);
+  slot.image.reset();
   return through;
 }
 

@@ -89,9 +89,9 @@ int64_t StampTextMark(QPainter& painter, const QTransform& toDevice, int width, 
   return drawn;
 }
 
-bool StampTextMarkOnImage(ZvImage* image, const TextMarkSettings& s) {
+bool StampTextMarkOnImage(PictureView image, const TextMarkSettings& s) {
   // An invisible mark leaves the picture untouched: spare the bitmap round trip.
-  if (s.text.isEmpty() || MarkColor(s.color, s.transparent).alpha() == 0) return image != nullptr;
+  if (s.text.isEmpty() || MarkColor(s.color, s.transparent).alpha() == 0) return bool(image);
   BitmapHandleCanvas canvas(image);
   if (!canvas.IsOpen()) return false;
   {

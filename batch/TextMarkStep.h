@@ -43,7 +43,7 @@ int64_t StampTextMark(QPainter& painter, const QTransform& toDevice, int width, 
 
 // Stamps the mark on an engine picture (the picture keeps its format). False when the engine
 // could not make a bitmap of the picture or take it back.
-bool StampTextMarkOnImage(ZvImage* image, const TextMarkSettings& settings);
+bool StampTextMarkOnImage(PictureView image, const TextMarkSettings& settings);
 
 class TextMarkStep : public ProcessStep {
  public:

@@ -32,7 +32,7 @@ Picture embeddedThumbnail(const QString& filePath, QSize pictureSize) {
     ok = image.DecodeMemory(bytes, ZV_TYPE_PNM);
   } else {
     image.SetDecodeSizeHint(QSize(kThumbnailSize, kThumbnailSize));
-    ok = image.DecodeMemory(bytes, ZV_TYPE_JPG) && OrientUpright(image.get(), thumb->orientation());
+    ok = image.DecodeMemory(bytes, ZV_TYPE_JPG) && OrientUpright(image, thumb->orientation());
   }
   if (!ok || !image.IsValid()) return {};
   // Without a known orientation a thumbnail lying across the upright picture would show the

@@ -66,11 +66,11 @@ int main(int argc, char** argv) {
         continue;
       }
       ImageSlot slot;
-      slot.image = img.get();
+      slot.image = std::move(img);
       if (!step->Process(PictureItem{in, in, int(i), 0}, slot)) ++failures;
       const QString out = outDir + "/" + QFileInfo(in).completeBaseName() + ".jpg";
-      img.SetJpegQuality(85);
-      if (!img.Save(out, ZV_TYPE_JPG)) ++failures;
+      slot.image.SetJpegQuality(85);
+      if (!slot.image.Save(out, ZV_TYPE_JPG)) ++failures;
     }
   };
   const auto start = std::chrono::steady_clock::now();

@@ -174,6 +174,8 @@ bool PictureView::Resample(QSize size) {
 }
 
 bool PictureView::RotateRight() { return image_ && image_->ops->RotateRight(image_, nullptr); }
+bool PictureView::Mirror() { return image_ && image_->ops->Mirror(image_, false, true); }
+bool PictureView::Flip() { return image_ && image_->ops->Flip(image_, false, true); }
 bool PictureView::RotateLeft() { return image_ && image_->ops->RotateLeft(image_, nullptr); }
 bool PictureView::Rotate180() { return image_ && image_->ops->Rotate180(image_, nullptr); }
 

@@ -90,6 +90,9 @@ class PictureView {
   bool RotateRight();
   bool RotateLeft();
   bool Rotate180();
+  // Left and right swapped; top and bottom swapped (alpha with them, not the selection).
+  bool Mirror();
+  bool Flip();
   // This picture becomes a copy of source's pixels, selection and alpha (not its frames).
   bool CopyFrom(PictureView source);
   // Blends area of layer (top-down when topDown) onto this picture at `at` with one of the

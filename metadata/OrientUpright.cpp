@@ -19,22 +19,21 @@ constexpr std::array<std::array<Turn, 2>, 9> kTurns = {{
     {Turn::RotateLeft, Turn::None},     // 8 turned right by the camera
 }};
 
-bool apply(ZvImage* image, Turn turn) {
-  const ZvImageOps* ops = image->ops;
+bool apply(PictureView image, Turn turn) {
   switch (turn) {
     case Turn::None: return true;
-    case Turn::Mirror: return ops->Mirror(image, false, true);
-    case Turn::Flip: return ops->Flip(image, false, true);
-    case Turn::Rotate180: return ops->Rotate180(image, nullptr);
-    case Turn::RotateRight: return ops->RotateRight(image, nullptr);
-    case Turn::RotateLeft: return ops->RotateLeft(image, nullptr);
+    case Turn::Mirror: return image.Mirror();
+    case Turn::Flip: return image.Flip();
+    case Turn::Rotate180: return image.Rotate180();
+    case Turn::RotateRight: return image.RotateRight();
+    case Turn::RotateLeft: return image.RotateLeft();
   }
   return false;
 }
 
 }  // namespace
 
-bool OrientUpright(ZvImage* image, int orientation) {
+bool OrientUpright(PictureView image, int orientation) {
   if (!image) return false;
   if (orientation < 0 || orientation >= int(kTurns.size())) return true;
   for (Turn turn : kTurns[size_t(orientation)])

@@ -101,10 +101,10 @@ TEST_F(ChainTest, ResizeShrinksToTheTargetWidthAndNeverEnlarges) {
     s.set_nResizeSimpleType(c.simpleType);
     s.set_nResizeWidth(c.customWidth);
     ImageSlot slot;
-    slot.image = EngineImage(Pattern(c.source.width(), c.source.height())).release();
+    slot.image = EngineImage(Pattern(c.source.width(), c.source.height()));
     EXPECT_TRUE(ResizeStep(SlimWidth(Settings())).Process(PictureItem{}, slot));
     EXPECT_EQ(PictureView(slot.image).Size(), c.expected);
-    ReleaseImage(slot.image);
+    slot.image.reset();
   }
 }
 
@@ -124,11 +124,11 @@ TEST_F(ChainTest, QualityComesFromTheLevelOnlyForTheCustomSize) {
     s.set_nResizeQuality(c.level);
     EXPECT_EQ(SlimQuality(s.Data()), c.expected);
     ImageSlot slot;
-    slot.image = EngineImage(Pattern(8, 8)).release();
+    slot.image = EngineImage(Pattern(8, 8));
     const int before = PictureView(slot.image).JpegQuality();
     EXPECT_TRUE(JpegQualityStep(SlimQuality(Settings())).Process(PictureItem{}, slot));
     EXPECT_EQ(PictureView(slot.image).JpegQuality(), c.expected ? c.expected : before);
-    ReleaseImage(slot.image);
+    slot.image.reset();
   }
 }
 
@@ -181,7 +181,7 @@ TEST_F(ChainTest, UserRotationTurnsClockwiseBeforeTheResize) {
     for (size_t i = 0; i < chain.Size(); ++i)
       ASSERT_TRUE(const_cast<ProcessStep*>(chain.StepAt(i))->Process(item, slot));
     const QImage out = PictureView(slot.image).ToQImage();
-    ReleaseImage(slot.image);
+    slot.image.reset();
     EXPECT_EQ(out.size(), c.size);
     const QRgb m = out.pixel(c.marker);
     EXPECT_GT(qRed(m), 200);
@@ -210,7 +210,7 @@ TEST_F(ChainTest, UnreadablePictureStopsTheChainAndLeavesNothing) {
     ImageSlot slot;
     EXPECT_FALSE(chain.ProcessOne(PictureItemFor(Q(dir / c.file)), slot));
     EXPECT_EQ(slot.failure, c.kind);
-    EXPECT_EQ(slot.image, nullptr);
+    EXPECT_FALSE(slot.image);
   }
 }
 
@@ -223,9 +223,9 @@ TEST_F(ChainTest, PreviewFitsInto320WithoutEnlarging) {
   for (const Case& c : cases) {
     EXPECT_EQ(PreviewSize(c.source.width(), c.source.height()), c.expected);
     ImageSlot slot;
-    slot.image = EngineImage(Pattern(c.source.width(), c.source.height())).release();
+    slot.image = EngineImage(Pattern(c.source.width(), c.source.height()));
     EXPECT_TRUE(PreviewStep().Process(PictureItem{}, slot));
-    EXPECT_EQ(slot.image, nullptr);
+    EXPECT_FALSE(slot.image);
     EXPECT_EQ(slot.preview.size(), c.expected);
   }
 }

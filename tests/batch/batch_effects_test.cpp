@@ -32,12 +32,12 @@ QImage Grey(int w, int h) {
 // Runs one step on a copy of the picture and gives the result.
 QImage Apply(ProcessStep& step, const QImage& picture, ImageSlot* outcome = nullptr, bool* through = nullptr) {
   ImageSlot slot;
-  slot.image = EngineImage(picture).release();
+  slot.image = EngineImage(picture);
   const bool ok = step.Process(PictureItem{}, slot);
   if (through) *through = ok;
   QImage out = PictureView(slot.image).ToQImage();
-  ReleaseImage(slot.image);
-  if (outcome) *outcome = slot;
+  slot.image.reset();
+  if (outcome) *outcome = std::move(slot);
   return out;
 }
 

@@ -88,10 +88,10 @@ TEST_F(ShowcaseTest, CanvasFromThePrePassAndPicturesCentredOnIt) {
     EXPECT_EQ(place.size, c.fitted);
     EXPECT_EQ(place.offset, c.offset);
     ImageSlot slot;
-    slot.image = EngineImage(Solid(c.source.width(), c.source.height(), qRgb(0, 0, 0))).release();
+    slot.image = EngineImage(Solid(c.source.width(), c.source.height(), qRgb(0, 0, 0)));
     ASSERT_TRUE(GifFitStep(canvas.size).Process(PictureItem{}, slot));
     const QImage out = PictureView(slot.image).ToQImage();
-    ReleaseImage(slot.image);
+    slot.image.reset();
     ASSERT_EQ(out.size(), QSize(500, 500));
     const QRect b = c.blackTopDown;
     auto black = [&](int x, int y) { return (out.pixel(x, y) & 0xFFFFFF) == 0; };

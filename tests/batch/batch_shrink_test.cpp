@@ -215,7 +215,7 @@ TEST_F(ShrinkTest, CameraRawsDevelopAtHalfSizeWhenTheChainShrinks) {
     SCOPED_TRACE(exact ? "exact" : "shrink-on-load");
     ImageSlot slot;
     ASSERT_TRUE(LoadStep(ShrinkTargetFor(Settings(), exact, {})).Process(items[0], slot)) << slot.detail.toStdString();
-    const Picture loaded = Picture::Adopt(slot.image);
+    const Picture loaded = std::move(slot.image);
     EXPECT_EQ(loaded.Width(), exact ? 2400 : 1200);
     EXPECT_EQ(slot.fullSize, exact ? QSize() : QSize(2400, 1800));
   }

@@ -43,10 +43,18 @@ class PictureMark : public ::testing::Test {
     return path;
   }
   // Runs the step with the settings given, on a black picture.
+  // The picture goes back to the test afterwards; leftInSlot_ says whether the step left it
+  // in the slot.
   bool Stamp(Picture& pic, ImageSlot& slot) {
-    slot.image = pic.get();
-    return PictureMarkStep(PictureMarkSettings::FromSettings(CSetMgr::Instance().Data())).Process(PictureItem{}, slot);
+    const ZvImage* original = pic.get();
+    slot.image = std::move(pic);
+    const bool through =
+        PictureMarkStep(PictureMarkSettings::FromSettings(CSetMgr::Instance().Data())).Process(PictureItem{}, slot);
+    leftInSlot_ = slot.image.get() == original;
+    pic = std::move(slot.image);
+    return through;
   }
+  bool leftInSlot_ = false;
 
   QString dir_;
 };
@@ -212,7 +220,7 @@ TEST_F(PictureMark, MissingFilesStopThePictureWithTheirReason) {
     EXPECT_FALSE(Stamp(pic, slot)) << c.what;
     EXPECT_EQ(slot.failure, FailureKind::WatermarkMissing) << c.what;
     EXPECT_FALSE(slot.detail.isEmpty()) << c.what;
-    EXPECT_EQ(slot.image, pic.get()) << c.what;  // the picture stays in the slot
+    EXPECT_TRUE(leftInSlot_) << c.what;  // the picture stays in the slot
   }
   ImageSlot empty;
   CSetMgr::Instance().set_strMarkPicPath(Logo("logo.png", 4, 4, Qt::white));

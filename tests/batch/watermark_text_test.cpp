@@ -31,10 +31,11 @@ TEST_F(TextMark, DefaultSettingsEndTheBox15PixelsFromTheCornerAtAlpha204) {
   // Through the step with the settings as a fresh program has them.
   Picture pic = MakePicture(400, 300, Qt::black);
   ImageSlot slot;
-  slot.image = pic.get();
+  slot.image = std::move(pic);
   TextMarkStep step(TextMarkSettings::FromSettings(CSetMgr::Instance().Data()));
   ASSERT_TRUE(step.Process(PictureItem{}, slot));
   EXPECT_EQ(slot.failure, FailureKind::None);
+  pic = std::move(slot.image);
   EXPECT_EQ(pic.Depth(), 24);
 
   const Changed c = ChangedPixels(Pixels(pic.get()), qRgb(0, 0, 0));
@@ -326,7 +327,7 @@ TEST_F(TextMark, HostileTextsAndSizesNeitherCrashNorHang) {
   EXPECT_EQ(CSetMgr::Instance().nMarkFontSize(), 3000);
   Picture pic = MakePicture(50, 50, Qt::black);
   ImageSlot slot;
-  slot.image = pic.get();
+  slot.image = std::move(pic);
   EXPECT_TRUE(TextMarkStep(TextMarkSettings::FromSettings(CSetMgr::Instance().Data())).Process(PictureItem{}, slot));
   ImageSlot empty;
   EXPECT_FALSE(TextMarkStep(TextMarkSettings::FromSettings(CSetMgr::Instance().Data())).Process(PictureItem{}, empty));

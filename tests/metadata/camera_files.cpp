@@ -178,7 +178,7 @@ TEST_F(CameraFiles, OrientUprightTurnsTheThumbnailLikeExiftran) {
     Picture stored = decodeJpeg(Bytes(thumb->bytes().begin(), thumb->bytes().end()));
     Picture judge = decodeJpeg(fileBytes(file(name + ".upright-thumb")));
     ASSERT_TRUE(ours && stored && judge);
-    ASSERT_TRUE(OrientUpright(ours.get(), orientation));
+    ASSERT_TRUE(OrientUpright(ours, orientation));
     // exiftran turns the compressed blocks losslessly; the decoders may round differently.
     const Difference d = compare(ours, judge);
     EXPECT_GE(d.max, 0) << "sizes differ";
@@ -199,10 +199,10 @@ TEST_F(CameraFiles, OrientationsWithoutATurnLeaveThePictureAlone) {
     SCOPED_TRACE(orientation);
     Picture img = decodeJpeg(bytes);
     ASSERT_TRUE(img);
-    EXPECT_TRUE(OrientUpright(img.get(), orientation));
+    EXPECT_TRUE(OrientUpright(img, orientation));
     EXPECT_EQ(compare(img, reference).max, 0);
   }
-  EXPECT_FALSE(OrientUpright(nullptr, 6));
+  EXPECT_FALSE(OrientUpright(PictureView(), 6));
 }
 
 }  // namespace
