@@ -12,8 +12,9 @@
 #include "EditorLauncher.h"
 #include "FolderScanner.h"
 #include "ListPictureSource.h"
-#include "PictureExtensions.h"
+#include "PictureFiles.h"
 #include "PictureTileView.h"
+#include "SetMgr.h"
 #include "ThumbnailWorker.h"
 #include "UserDialogs.h"
 
@@ -101,7 +102,7 @@ void PictureListWidget::AddFile(const QString& path) {
 }
 
 void PictureListWidget::QueueFolderScan(const QString& folder) {
-  if (scanner_) scanner_->Queue(folder);
+  if (scanner_) scanner_->Queue(folder, CSetMgr::Instance().bSubDir() == 1);
 }
 
 void PictureListWidget::append(std::span<const FoundPicture> pictures) {
