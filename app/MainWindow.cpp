@@ -15,7 +15,7 @@
 #include "AboutBox.h"
 #include "Artwork.h"
 #include "ControlNames.h"
-#include "GenerateCommand.h"
+#include "GenerateRules.h"
 #include "JobContext.h"
 #include "MakerSite.h"
 #include "PictureSource.h"

@@ -17,7 +17,7 @@
 #include "ExportJob.h"
 #include "FixedPictureSource.h"
 #include "FrameCatalogue.h"
-#include "GenerateChecks.h"
+#include "GenerateRules.h"
 #include "JobContext.h"
 #include "PictureFiles.h"
 #include "SetMgr.h"
