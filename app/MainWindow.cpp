@@ -15,7 +15,7 @@
 #include "AboutBox.h"
 #include "Artwork.h"
 #include "ControlNames.h"
-#include "GenerateCommand.h"
+#include "GenerateRules.h"
 #include "MakerSite.h"
 #include "PictureSupply.h"
 #include "ProgramPaths.h"

@@ -11,8 +11,9 @@
 #include "ControlNames.h"
 #include "EditorLauncher.h"
 #include "FolderScanner.h"
-#include "PictureExtensions.h"
+#include "PictureFiles.h"
 #include "PictureTileView.h"
+#include "SetMgr.h"
 #include "ThumbnailWorker.h"
 #include "UserDialogs.h"
 
@@ -93,7 +94,7 @@ void PictureListWidget::AddFile(const QString& path) {
 }
 
 void PictureListWidget::QueueFolderScan(const QString& folder) {
-  if (scanner_) scanner_->Queue(folder);
+  if (scanner_) scanner_->Queue(folder, CSetMgr::Instance().bSubDir() == 1);
 }
 
 void PictureListWidget::append(std::span<const FoundPicture> pictures) {

@@ -1,48 +1,116 @@
 #include "PictureFiles.h"
 
-#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 #include <deque>
+#include <vector>
 
-const QString& SupportedPatterns() {
-  static const QString patterns = [] {
-    const char* const kExtensions[] = {
-        "bmp", "gif", "jpg", "jpeg", "png", "tif", "tiff", "tga", "pcx", "wbmp", "wmf",
-        "emf", "j2k", "jp2", "jbg", "j2c", "jpc", "pgx", "pnm", "pgm", "ppm", "ras",
-        "mng", "jng", "ska", "nef", "crw", "cr2", "mrw", "raf", "erf", "3fr", "dcr",
-        "raw", "dng", "pef", "x3f", "arw", "sr2", "mef", "orf", "pdd", "pkv"};
-    static_assert(std::size(kExtensions) == 43);
-    QString text;
-    for (const char* e : kExtensions) text += QStringLiteral("*.%1;").arg(QLatin1String(e));
-    return text;
-  }();
-  return patterns;
+namespace {
+
+constexpr const char* kExtensions[] = {"bmp",  "gif", "jpg", "jpeg", "png", "tif", "tiff", "tga", "pcx",
+                                       "wbmp", "wmf", "emf", "j2k",  "jp2", "jbg", "j2c",  "jpc", "pgx",
+                                       "pnm",  "pgm", "ppm", "ras",  "mng", "jng", "ska",  "nef", "crw",
+                                       "cr2",  "mrw", "raf", "erf",  "3fr", "dcr", "raw",  "dng", "pef",
+                                       "x3f",  "arw", "sr2", "mef",  "orf", "pdd", "pkv"};
+static_assert(std::size(kExtensions) == 43);
+
+// The extension of the last path component, or an empty string when it has none.
+QStringView extensionOf(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0 || dot < slash) return {};
+  return QStringView(path).mid(dot + 1);
 }
 
-bool IsSupportedPicture(const QString& fileName) {
-  const QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  if (dot < 0) return false;
-  return SupportedPatterns().contains(name.mid(dot).toLower() + QLatin1Char(';'));
+QString withSlash(QString folder) {
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
+
+struct Entry {
+  QString name;
+  bool isFolder = false;  // also a link to a folder
+};
+
+// Case-insensitive, then case-sensitive: "A.png" < "a.png" < "b.jpg", whatever the locale.
+bool namedBefore(const Entry& a, const Entry& b) {
+  const int folded = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+  if (folded != 0) return folded < 0;
+  return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+}
+
+bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+
+}  // namespace
+
+const QString& SupportedPattern() {
+  static const QString pattern = [] {
+    QString text;
+    for (const char* ext : kExtensions) text += QStringLiteral("*.") + QLatin1String(ext) + QLatin1Char(';');
+    return text;
+  }();
+  return pattern;
+}
+
+QString PictureFileFilter() {
+  QStringList patterns;
+  for (const char* ext : kExtensions) patterns << QStringLiteral("*.") + QLatin1String(ext);
+  return QStringLiteral("支持的图片格式(*.png;*.gif;*.bmp;*.tiff;*.wmf;*.jpg;*.jpeg;*.pkv) (") +
+         patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+bool IsSupportedPicture(const QString& path) {
+  const QString ext = extensionOf(path).toString().toLower();
+  if (ext.isEmpty()) return false;
+  return SupportedPattern().contains(QLatin1Char('.') + ext + QLatin1Char(';'));
+}
+
+bool IsPkvPath(const QString& path) { return extensionOf(path) == QLatin1String("pkv"); }
+
+bool ScanFolder(const QString& folder, bool subFolders, const PictureFound& found,
+                const std::atomic<bool>* cancel) {
+  // Folders are remembered by their real path, so a link back up the tree is read once.
+  QSet<QString> seen;
+  const QString realRoot = QFileInfo(folder).canonicalFilePath();
+  if (!realRoot.isEmpty()) seen.insert(realRoot);
+  std::deque<QString> folders{withSlash(folder)};
+  while (!folders.empty()) {
+    const QString current = folders.front();
+    folders.pop_front();
+    std::vector<Entry> entries;
+    QDirIterator it(current, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+      if (cancelled(cancel)) return false;
+      const QFileInfo info = it.nextFileInfo();
+      QString name = info.fileName();
+      if (name.startsWith(QLatin1Char('.'))) continue;
+      entries.push_back({std::move(name), info.isDir()});
+    }
+    std::sort(entries.begin(), entries.end(), namedBefore);
+    for (const Entry& entry : entries) {
+      if (cancelled(cancel)) return false;
+      const QString full = current + entry.name;
+      if (entry.isFolder) {
+        if (!subFolders) continue;
+        const QString real = QFileInfo(full).canonicalFilePath();
+        if (real.isEmpty() || seen.contains(real)) continue;
+        seen.insert(real);
+        folders.push_back(full + QLatin1Char('/'));
+      } else if (IsSupportedPicture(entry.name) && !found(full)) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 QStringList ScanFolder(const QString& folder, bool subFolders) {
   QStringList pictures;
-  std::deque<QString> queue{folder};
-  while (!queue.empty()) {
-    const QDir dir(queue.front());
-    queue.pop_front();
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::Name);
-    for (const QFileInfo& entry : entries) {
-      // A link to a folder is not followed: a loop of links would never end.
-      if (entry.isDir() && !entry.isSymLink()) {
-        if (subFolders) queue.push_back(entry.filePath());
-        continue;
-      }
-      if (IsSupportedPicture(entry.fileName())) pictures.push_back(entry.filePath());
-    }
-  }
+  ScanFolder(folder, subFolders, [&](const QString& file) {
+    pictures << file;
+    return true;
+  });
   return pictures;
 }

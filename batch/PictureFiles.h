@@ -1,16 +1,40 @@
-// Which files are pictures, and the folder scan as the picture list's folder browser does
-// it: breadth-first, sub-folders only when asked, files whose lower-cased extension is one
-// of the supported ones. Names within a folder come in sorted order, so a run over the same
-// folder always lists the same pictures in the same order.
+// Which files are pictures, and the one folder scan of the program: the window's "添加文件夹..."
+// and gallivo-batch list the same pictures in the same order.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
 
-// "*.bmp;*.gif;...;*.pkv;": the 43 supported extensions in their fixed order.
-const QString& SupportedPatterns();
-// True when "." + the lower-cased extension + ";" occurs in the patterns (so a name without
-// an extension never matches).
-bool IsSupportedPicture(const QString& fileName);
-// The picture files under a folder, as found on disk (not lower-cased).
+// "*.bmp;*.gif;...;*.pkv;": the 43 supported extensions in their fixed order (a ";" after
+// every entry).
+const QString& SupportedPattern();
+// The caption of the "添加图片..." dialog's filter, followed by the patterns in the form the
+// platform's file dialog reads ("(*.bmp *.gif ...)").
+QString PictureFileFilter();
+// True when the lower-cased extension of the file name (the part after its last ".") is one of
+// the supported ones. A name without an extension never matches.
+bool IsSupportedPicture(const QString& path);
+// True when the extension is exactly ".pkv" (case-sensitive: the path is already lower-cased).
+bool IsPkvPath(const QString& path);
+
+// A file found by a route (dialog, drop, scan): the lower-cased path and the path on disk.
+struct FoundPicture {
+  QString path;
+  QString filePath;
+};
+
+// Told the path on disk of each picture found; returns false to stop the scan.
+using PictureFound = std::function<bool(const QString& filePath)>;
+
+// Scans a folder breadth-first. Within a folder, names are sorted case-insensitively (ties
+// case-sensitively, so the order is total). Names beginning with "." are skipped, files and
+// folders alike; a folder is never taken for a picture whatever its name. Sub-folders only
+// when asked; links to folders are followed, each real folder read once, so a link loop ends.
+// Stops between entries once `cancel` is set or the callback returns false. Returns true when
+// the scan ran to its end.
+bool ScanFolder(const QString& folder, bool subFolders, const PictureFound& found,
+                const std::atomic<bool>* cancel = nullptr);
+// The pictures under a folder by the same rule, as found on disk (not lower-cased).
 QStringList ScanFolder(const QString& folder, bool subFolders);

@@ -17,7 +17,7 @@
 #include "EngineApi.h"
 #include "ExportJob.h"
 #include "FrameCatalogue.h"
-#include "GenerateChecks.h"
+#include "GenerateRules.h"
 #include "PictureFiles.h"
 #include "SetByKey.h"
 #include "SetMgr.h"

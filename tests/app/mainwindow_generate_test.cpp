@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "AppTestSupport.h"
-#include "GenerateCommand.h"
+#include "GenerateRules.h"
 #include "MainWindow.h"
 #include "SetMgr.h"
 

@@ -7,7 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "PictureExtensions.h"
+#include "PictureFiles.h"
 #include "SetMgr.h"
 #include "picturelist_support.h"
 

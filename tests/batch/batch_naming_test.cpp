@@ -120,7 +120,7 @@ TEST_F(NamingTest, SupportedPicturesByLowerCasedExtension) {
                         {"jpg", false},  {"e.", false},    {"f.jp", false}, {"g.3fr", true},
                         {"/x.jpg/readme", false}};
   for (const Case& c : cases) EXPECT_EQ(IsSupportedPicture(QString::fromUtf8(c.name)), c.picture) << c.name;
-  EXPECT_EQ(SupportedPatterns().count(QLatin1Char(';')), 43);
+  EXPECT_EQ(SupportedPattern().count(QLatin1Char(';')), 43);
 }
 
 TEST_F(NamingTest, FolderScanIsBreadthFirstAndHonoursSubFolders) {
@@ -129,14 +129,14 @@ TEST_F(NamingTest, FolderScanIsBreadthFirstAndHonoursSubFolders) {
   for (const fs::path& f : {root / "B.JPG", root / "a.png", root / "notes.txt", root / "sub" / "c.bmp",
                             root / "sub" / "deeper" / "d.gif"})
     QFile(Q(f)).open(QIODevice::WriteOnly);
-  fs::create_directory_symlink(root, root / "sub" / "loop");  // never followed
+  fs::create_directory_symlink(root, root / "sub" / "loop");  // the root, already read
   auto names = [&](bool sub) {
     QStringList out;
     for (const QString& p : ScanFolder(Q(root), sub)) out << p.mid(Q(root).size() + 1);
     return out.join(QLatin1Char(' ')).toStdString();
   };
-  EXPECT_EQ(names(true), "B.JPG a.png sub/c.bmp sub/deeper/d.gif");
-  EXPECT_EQ(names(false), "B.JPG a.png");
+  EXPECT_EQ(names(true), "a.png B.JPG sub/c.bmp sub/deeper/d.gif");
+  EXPECT_EQ(names(false), "a.png B.JPG");
 }
 
 }  // namespace

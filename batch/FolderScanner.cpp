@@ -1,19 +1,8 @@
 #include "FolderScanner.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
-#include <QSet>
 #include <algorithm>
 
-#include "PictureExtensions.h"
-#include "SetMgr.h"
-
 namespace {
-
-QString withSlash(QString folder) {
-  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  return folder;
-}
 
 // Pictures are handed on in slices of this many while a folder is read.
 constexpr size_t kDeliverEvery = 500;
@@ -27,11 +16,11 @@ FolderScanner::~FolderScanner() {
   joinThread();
 }
 
-void FolderScanner::Queue(const QString& folder) {
+void FolderScanner::Queue(const QString& folder, bool subFolders) {
   if (folder.isEmpty()) return;
   scanning_ = true;
   std::lock_guard lock(scanLock_);
-  waiting_.push_back(folder);
+  waiting_.push_back({folder, subFolders});
   if (!running_) startNextLocked();
 }
 
@@ -45,51 +34,25 @@ void FolderScanner::CancelAll() {
 void FolderScanner::startNextLocked() {
   if (waiting_.empty()) return;
   running_ = true;
-  const QString root = waiting_.front();
+  Waiting next = std::move(waiting_.front());
   waiting_.pop_front();
   cancel_ = false;
-  const bool subFolders = CSetMgr::Instance().bSubDir() == 1;
-  thread_ = std::thread([this, root, subFolders] { run(root, subFolders); });
+  thread_ = std::thread([this, next = std::move(next)] { run(next.folder, next.subFolders); });
 }
 
 void FolderScanner::run(QString root, bool subFolders) {
-  // Breadth-first; each folder's entries sorted by name so the list reads like a folder
-  // view. Folders are remembered by their real path so a link back up the tree is read once.
-  std::deque<QString> folders{withSlash(root)};
-  QSet<QString> seen;
-  const QString realRoot = QFileInfo(root).canonicalFilePath();
-  if (!realRoot.isEmpty()) seen.insert(realRoot);
   std::vector<FoundPicture> found;
-  while (!folders.empty() && !cancel_) {
-    const QString folder = folders.front();
-    folders.pop_front();
-    std::vector<std::pair<QString, bool>> names;  // name, is a folder
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (it.hasNext() && !cancel_) {
-      const QFileInfo info = it.nextFileInfo();
-      names.emplace_back(info.fileName(), info.isDir());
-    }
-    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
-      return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
-    });
-    for (const auto& [name, isFolder] : names) {
-      if (cancel_) break;
-      const QString full = folder + name;
-      if (isFolder) {
-        // A folder is never taken for a picture, whatever its name ends with.
-        if (!subFolders) continue;
-        const QString real = QFileInfo(full).canonicalFilePath();
-        if (real.isEmpty() || seen.contains(real)) continue;
-        seen.insert(real);
-        folders.push_back(full + QLatin1Char('/'));
-        continue;
-      }
-      const QString lower = full.toLower();
-      if (!IsSupportedPicture(lower)) continue;
-      found.push_back({lower, full});
-      if (found.size() >= kDeliverEvery) deliver(std::move(found)), found.clear();
-    }
-  }
+  ScanFolder(
+      root, subFolders,
+      [&](const QString& file) {
+        found.push_back({file.toLower(), file});
+        if (found.size() >= kDeliverEvery) {
+          deliver(std::move(found));
+          found.clear();
+        }
+        return true;
+      },
+      &cancel_);
   deliver(std::move(found));
   QMetaObject::invokeMethod(this, [this] { scanEnded(); }, Qt::QueuedConnection);
 }

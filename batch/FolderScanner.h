@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "PictureListModel.h"
+#include "PictureFiles.h"
 
 class FolderScanner : public QObject {
   Q_OBJECT
@@ -23,9 +23,9 @@ class FolderScanner : public QObject {
   // Cancels the running scan, forgets the waiting folders and joins the thread.
   ~FolderScanner() override;
 
-  // Queues a folder; starts it now when no scan runs. The bSubDir setting is read when the
-  // folder's scan starts.
-  void Queue(const QString& folder);
+  // Queues a folder; starts it now when no scan runs. The caller reads the sub-folder
+  // setting: the scan thread never touches the settings.
+  void Queue(const QString& folder, bool subFolders);
   // True from Queue until the last queued folder is scanned and all it found was handed on.
   bool IsScanning() const { return scanning_; }
   // Stops the running scan and drops the waiting folders (what was found so far stays).
@@ -47,7 +47,11 @@ class FolderScanner : public QObject {
 
   // The scan lock: the waiting folders and the running flag.
   std::mutex scanLock_;
-  std::deque<QString> waiting_;
+  struct Waiting {
+    QString folder;
+    bool subFolders = false;
+  };
+  std::deque<Waiting> waiting_;
   bool running_ = false;
 
   std::thread thread_;

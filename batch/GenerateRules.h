@@ -1,6 +1,6 @@
-// The rules of the main window's generate command that need no window: the refusals in their
-// order (the shared export checks, then a running folder scan) and the naming of the
-// showcase GIF.
+// What the generate command checks and names before an export starts, with its own texts:
+// the refusals in their order (gallivo-batch makes the shared ones, the main window those and
+// a running folder scan), the showcase GIF's name and the export folder as settings keep it.
 #pragma once
 
 #include <QString>
@@ -14,7 +14,13 @@ inline const QString kFolderTitle = QStringLiteral("将文件导出到：");
 inline const QString kGifFilter = QStringLiteral("导出格式(*.gif)");
 }  // namespace GenerateText
 
-// The message of the first check the request fails, or nothing when it may run.
+// The refusal text for a list of `pictures` with these settings, or an empty string when the
+// export may start. In order: no pictures, no effect chosen, the unchanged default watermark
+// text, a showcase of one picture.
+QString GenerateRefusal(int pictures, const CSetMgr& settings);
+
+// The main window's: the refusal above, then a folder scan still filling the list; nothing
+// when the export may start.
 std::optional<QString> MainWindowRefusal(int pictureCount, const CSetMgr& settings, bool scanning);
 
 // The chosen save name with ".gif" appended unless it already ends so (any case).

@@ -11,16 +11,11 @@
 #include <span>
 #include <vector>
 
+#include "PictureFiles.h"
 #include "PictureItem.h"
 
 // Thumbnail states of an entry (the numbers are the ones the list has always used).
 enum ThumbState : int { kThumbMade = 0, kThumbPending = 1, kThumbFailed = 2 };
-
-// A file found by a route (dialog, drop, scan): the lower-cased path and the path on disk.
-struct FoundPicture {
-  QString path;
-  QString filePath;
-};
 
 struct ListEntry {
   PictureItem item;

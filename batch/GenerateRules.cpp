@@ -1,4 +1,4 @@
-#include "GenerateChecks.h"
+#include "GenerateRules.h"
 
 #include "SetMgr.h"
 
@@ -15,4 +15,24 @@ QString GenerateRefusal(int pictures, const CSetMgr& s) {
   if (pictures == 1 && s.bPhotoGIF() == 1)
     return QStringLiteral("您只添加了一张图片，无法生成动态展示图片。");
   return {};
+}
+
+std::optional<QString> MainWindowRefusal(int pictureCount, const CSetMgr& settings, bool scanning) {
+  QString refusal = GenerateRefusal(pictureCount, settings);
+  if (!refusal.isEmpty()) return refusal;
+  // Only the window knows of a scan still filling the list.
+  if (scanning) return GenerateText::kScanning;
+  return std::nullopt;
+}
+
+QString WithGifExtension(const QString& chosen) {
+  if (chosen.right(4).toLower() == QLatin1String(".gif")) return chosen;
+  return chosen + QLatin1String(".gif");
+}
+
+QString AsExportFolder(const QString& folder) {
+  QString out = folder;
+  while (out.size() > 1 && out.endsWith(QLatin1Char('/'))) out.chop(1);
+  if (!out.endsWith(QLatin1Char('/'))) out += QLatin1Char('/');
+  return out;
 }
