@@ -1,10 +1,15 @@
 #include "PictureFiles.h"
 
+#include <sys/stat.h>
+
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <algorithm>
 #include <deque>
+#include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,12 +74,25 @@ bool IsSupportedPicture(const QString& path) {
 
 bool IsPkvPath(const QString& path) { return extensionOf(path) == QLatin1String("pkv"); }
 
+namespace {
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+// The folder a path leads to, links followed; nothing when it cannot be read.
+std::optional<FolderId> folderId(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return FolderId{st.st_dev, st.st_ino};
+}
+
+}  // namespace
+
 bool ScanFolder(const QString& folder, bool subFolders, const PictureFound& found,
                 const std::atomic<bool>* cancel) {
-  // Folders are remembered by their real path, so a link back up the tree is read once.
-  QSet<QString> seen;
-  const QString realRoot = QFileInfo(folder).canonicalFilePath();
-  if (!realRoot.isEmpty()) seen.insert(realRoot);
+  // Folders are remembered by device and inode, so a link back up the tree, or a bind mount
+  // of a folder inside itself, is read once.
+  std::set<FolderId> seen;
+  if (const auto root = folderId(folder)) seen.insert(*root);
   std::deque<QString> folders{withSlash(folder)};
   while (!folders.empty()) {
     const QString current = folders.front();
@@ -94,9 +112,8 @@ bool ScanFolder(const QString& folder, bool subFolders, const PictureFound& foun
       const QString full = current + entry.name;
       if (entry.isFolder) {
         if (!subFolders) continue;
-        const QString real = QFileInfo(full).canonicalFilePath();
-        if (real.isEmpty() || seen.contains(real)) continue;
-        seen.insert(real);
+        const auto id = folderId(full);
+        if (!id || !seen.insert(*id).second) continue;
         folders.push_back(full + QLatin1Char('/'));
       } else if (IsSupportedPicture(entry.name) && !found(full)) {
         return false;

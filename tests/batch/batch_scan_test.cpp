@@ -75,4 +75,25 @@ TEST(FolderScan, MissingOrPlainFileFindsNothing) {
   }
 }
 
+// A folder bind-mounted inside itself has a path of its own at every level: only its device
+// and inode show it is the same folder. Run through gallivo-batch in a mount namespace of its
+// own, the scan must list the one picture once and end.
+TEST(FolderScan, BindMountOfAFolderInsideItselfIsReadOnce) {
+  const fs::path base = gallivo::test::freshDir("scan-bind");
+  const fs::path root = base / "root", out = base / "out";
+  fs::create_directories(root / "inner");
+  fs::create_directories(out);
+  std::ofstream(root / "only.jpg").put('x');
+  std::ofstream(base / "settings.xml") << "<settings></settings>";
+  const std::string command =
+      "unshare -m sh -c \"mount --bind '" + root.string() + "' '" + (root / "inner").string() + "' && exec '" +
+      (gallivo::test::buildDir() / "gallivo-batch").string() + "' -q --settings '" + (base / "settings.xml").string() +
+      "' --set bSubDir=1 --set bPhotoResize=1 -o '" + out.string() + "' '" + root.string() + "'\" 2>&1";
+  std::string output;
+  gallivo::test::run(command, &output);
+  ASSERT_EQ(output.find("mount:"), std::string::npos) << "no mount namespace here: " << output;
+  // The file is no picture: it is listed, fails, and is named once.
+  EXPECT_NE(output.find("written 0, failed 1,"), std::string::npos) << output;
+}
+
 }  // namespace
