@@ -4,6 +4,7 @@
 
 #include "ExifThumbnail.h"
 #include "OrientUpright.h"
+#include "FitInBox.h"
 #include "Picture.h"
 
 namespace {
@@ -46,16 +47,7 @@ Picture embeddedThumbnail(const QString& filePath, QSize pictureSize) {
 
 }  // namespace
 
-QSize FitThumbnail(int width, int height) {
-  if (width <= 0 || height <= 0) return {};
-  if (height < width) {
-    const int w = std::min(width, kThumbnailSize);
-    // A sliver (1000 x 1) keeps one pixel rather than failing as a broken picture.
-    return {w, std::max(1, int(int64_t(height) * w / width))};
-  }
-  const int h = std::min(height, kThumbnailSize);
-  return {std::max(1, int(int64_t(width) * h / height)), h};
-}
+QSize FitThumbnail(int width, int height) { return FitInBox(width, height, kThumbnailSize, kThumbnailSize); }
 
 QImage MakeThumbnail(const QString& filePath) {
   Picture image = Picture::Create();
