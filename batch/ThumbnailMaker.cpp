@@ -1,10 +1,8 @@
 #include "ThumbnailMaker.h"
 
-#include <algorithm>
-
 #include "ExifThumbnail.h"
-#include "OrientUpright.h"
 #include "FitInBox.h"
+#include "OrientUpright.h"
 #include "Picture.h"
 
 namespace {
