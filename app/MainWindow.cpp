@@ -252,7 +252,7 @@ void MainWindow::ClearList() {
 void MainWindow::Generate() {
   settings_->PanelToSettings();
   const int count = list_->Count();
-  if (auto refusal = MainWindowRefusal(count, CSetMgr::Instance(), list_->IsScanning())) {
+  if (auto refusal = MainWindowRefusal(count, CSetMgr::Instance().Data(), list_->IsScanning())) {
     UserDialogs::Current().Inform(this, *refusal);
     return;
   }

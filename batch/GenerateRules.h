@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-class CSetMgr;
+struct SettingsData;
 
 namespace GenerateText {
 inline const QString kScanning = QStringLiteral("正在添加图片文件过程中……，请稍后点击。");
@@ -17,11 +17,11 @@ inline const QString kGifFilter = QStringLiteral("导出格式(*.gif)");
 // The refusal text for a list of `pictures` with these settings, or an empty string when the
 // export may start. In order: no pictures, no effect chosen, the unchanged default watermark
 // text, a showcase of one picture.
-QString GenerateRefusal(int pictures, const CSetMgr& settings);
+QString GenerateRefusal(int pictures, const SettingsData& settings);
 
 // The main window's: the refusal above, then a folder scan still filling the list; nothing
 // when the export may start.
-std::optional<QString> MainWindowRefusal(int pictureCount, const CSetMgr& settings, bool scanning);
+std::optional<QString> MainWindowRefusal(int pictureCount, const SettingsData& settings, bool scanning);
 
 // The chosen save name with ".gif" appended unless it already ends so (any case).
 QString WithGifExtension(const QString& chosen);

@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<PictureItem> items = collect(options.inputs, settings.bSubDir() == 1);
-  const QString refusal = GenerateRefusal(int(items.size()), settings);
+  const QString refusal = GenerateRefusal(int(items.size()), settings.Data());
   if (!refusal.isEmpty()) return refuse(refusal);
 
   FrameCatalogue::Instance().LoadCatalogue();
