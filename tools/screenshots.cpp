@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "EngineApi.h"
+#include "ExportPlan.h"
 #include "MainWindow.h"
 #include "PictureListWidget.h"
 #include "ProgressWindow.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
   }
 
   {
-    ProgressWindow progress(window.List().Source(), &window);
+    ProgressWindow progress(MakeExportPlan(CSetMgr::Instance().Data(), list->Pictures()), &window);
     progress.move(200, 200);
     progress.show();
     SpinUntil([&] { return progress.IsFinished(); }, 120000);
