@@ -260,7 +260,8 @@ void MainWindow::Generate() {
   // The plan copies the list: the progress window is modal and no scan runs, so the pictures
   // cannot change during the run anyway.
   const PictureSupply* supply = list_->Supply();
-  ExportPlan plan = MakeExportPlan(CSetMgr::Instance().Data(), supply ? supply->Pictures() : std::vector<PictureItem>{});
+  ExportPlan plan =
+      MakeExportPlan(CSetMgr::Instance().Data(), supply ? supply->Pictures() : std::vector<PictureItem>{});
   if (runExport_(this, std::move(plan))) ClearList();
 }
 

@@ -30,7 +30,8 @@ QString CompletionText(const ExportSummary& summary) {
   // "All done" over pictures that were not written would report a failure as success: say how
   // many were exported and let the failure report below name the rest.
   if (!summary.failures.isEmpty() || (summary.showcase && !summary.gifWritten))
-    return QStringLiteral(" 已经导出 %1 个文件！").arg(summary.showcase ? int(summary.gifWritten) : summary.written);
+    return QStringLiteral(" 已经导出 %1 个文件！")
+        .arg(summary.showcase ? int(summary.gifWritten) : summary.written);
   return QStringLiteral(" %1 个文件全部导出完成！").arg(summary.total);
 }
 
@@ -47,7 +48,6 @@ QString FailureText(FailureKind kind) {
   }
   return QStringLiteral("处理失败");
 }
-
 
 ProgressWindow::ProgressWindow(ExportPlan plan, QWidget* parent) : QDialog(parent) {
   qRegisterMetaType<ExportSummary>();

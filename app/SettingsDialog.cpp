@@ -8,9 +8,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ExportPlan.h"
 #include "FontList.h"
 #include "FramePage.h"
-#include "ExportPlan.h"
 #include "MarkPage.h"
 #include "PreviewArea.h"
 #include "PreviewWorker.h"

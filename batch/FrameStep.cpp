@@ -21,8 +21,7 @@ bool FrameStep::Process(const PictureItem&, ImageSlot& slot) {
   const QFileInfo file(path);
   if (path.isEmpty() || !file.isFile()) {
     slot.Fail(FailureKind::FrameMissing,
-              path.isEmpty() ? QStringLiteral("frame %1 is not in the frames catalogue").arg(index_)
-                             : path);
+              path.isEmpty() ? QStringLiteral("frame %1 is not in the frames catalogue").arg(index_) : path);
     return false;
   }
   Picture& image = slot.image;
@@ -39,7 +38,8 @@ bool FrameStep::Process(const PictureItem&, ImageSlot& slot) {
     crop = FrameCrop(uint32_t(image.Width()), uint32_t(image.Height()), *window);
   if (frame.AddPhoto(image, crop) >= 0) {
     Picture framed = Picture::Create();
-    if (framed && frame.Render(framed) && framed.IsValid() && (framed.Depth() == 24 || framed.IncreaseBpp(24))) {
+    if (framed && frame.Render(framed) && framed.IsValid() &&
+        (framed.Depth() == 24 || framed.IncreaseBpp(24))) {
       // The template only refers to the picture: it is emptied before the picture goes.
       frame.Reset();
       slot.image = std::move(framed);

@@ -1,6 +1,5 @@
 #include "GifCollector.h"
 
-
 void GifCollector::Reset(const std::vector<int>& frameIndexes) {
   std::map<int, Picture> fresh;
   for (int index : frameIndexes) fresh.emplace(index, Picture{});

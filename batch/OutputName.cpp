@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 namespace {
 
 constexpr qsizetype kMaxBaseName = 1023;

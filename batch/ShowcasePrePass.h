@@ -11,8 +11,8 @@
 struct SettingsData;
 
 struct ShowcaseCanvas {
-  QSize size;                 // empty when no picture could be read
-  std::vector<int> frames;    // list positions of the readable pictures, in list order
+  QSize size;               // empty when no picture could be read
+  std::vector<int> frames;  // list positions of the readable pictures, in list order
 };
 
 // The size limit of the canvas: the slimming width when slimming is on, else 500.

@@ -96,14 +96,14 @@ std::unique_ptr<ProcessStep> preview(const ChainInputs&) { return std::make_uniq
 
 // The steps shared by both chains, in their fixed order (positions 1 to 8).
 const ChainRow kEffectRows[] = {
-    {always, load},                    // 1
-    {always, turn},                    // 2
-    {slimming, resize},                // 3
-    {framing, frame},                  // 4
-    {slimming, resize},                // 5: brings a framed picture back to the width
-    {rounding, corners},               // 6
-    {textMark, textMarkStep},          // 7
-    {pictureMark, pictureMarkStep},    // 8
+    {always, load},                  // 1
+    {always, turn},                  // 2
+    {slimming, resize},              // 3
+    {framing, frame},                // 4
+    {slimming, resize},              // 5: brings a framed picture back to the width
+    {rounding, corners},             // 6
+    {textMark, textMarkStep},        // 7
+    {pictureMark, pictureMarkStep},  // 8
 };
 
 // What ends an export chain (positions 9 and 10).

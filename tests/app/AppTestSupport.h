@@ -14,8 +14,8 @@
 #include <mutex>
 #include <vector>
 
-#include "MainWindowParts.h"
 #include "ExportPlan.h"
+#include "MainWindowParts.h"
 #include "PictureSupply.h"
 #include "ScriptedDialogs.h"
 

@@ -18,8 +18,9 @@ TEST(PictureListSupply, PlanTakesTheListAsItIsAtTheStart) {
   const ExportPlan plan = MakeExportPlan(SettingsData{}, list.Pictures());
   ASSERT_EQ(plan.pictures.size(), 3u);
   // Lower-cased for naming, as found on disk for opening.
-  const std::pair<const char*, const char*> expected[] = {
-      {"/pictures/p1.jpg", "/pictures/P1.JPG"}, {"/pictures/p3.jpg", "/pictures/P3.JPG"}, {"/pictures/p4.jpg", "/pictures/P4.JPG"}};
+  const std::pair<const char*, const char*> expected[] = {{"/pictures/p1.jpg", "/pictures/P1.JPG"},
+                                                          {"/pictures/p3.jpg", "/pictures/P3.JPG"},
+                                                          {"/pictures/p4.jpg", "/pictures/P4.JPG"}};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(plan.pictures[i].path, QString::fromUtf8(expected[i].first));
     EXPECT_EQ(plan.pictures[i].filePath, QString::fromUtf8(expected[i].second));

@@ -77,7 +77,8 @@ TEST(ProgressTexts, CompletionProgressAndFailureTexts) {
   };
   auto failed = [](int n) {
     QVector<PictureFailure> list;
-    for (int i = 0; i < n; ++i) list.push_back({QStringLiteral("/p/%1.jpg").arg(i), FailureKind::Unreadable, {}});
+    for (int i = 0; i < n; ++i)
+      list.push_back({QStringLiteral("/p/%1.jpg").arg(i), FailureKind::Unreadable, {}});
     return list;
   };
   const Case cases[] = {
@@ -86,15 +87,19 @@ TEST(ProgressTexts, CompletionProgressAndFailureTexts) {
       // Never "all done" when pictures were left out.
       {"four written, three failed", {7, 0, 4, failed(3), false, false, {}}, " 已经导出 4 个文件！"},
       {"showcase written", {5, 0, 5, {}, true, true, {}}, " 5 个文件全部导出完成！"},
-      {"showcase not written", {5, 0, 5, {}, true, false, QStringLiteral("disk full")}, " 已经导出 0 个文件！"},
+      {"showcase not written",
+       {5, 0, 5, {}, true, false, QStringLiteral("disk full")},
+       " 已经导出 0 个文件！"},
   };
   for (const Case& c : cases) EXPECT_EQ(CompletionText(c.summary), QString::fromUtf8(c.completion)) << c.what;
   EXPECT_EQ(ProgressText(3, 10), QStringLiteral("正在导出文件 ...\n\n已经完成 3 个文件，共 10 个文件。"));
   EXPECT_EQ(PrePassText(), QStringLiteral("正在进行GIF预处理 ..."));
-  const std::pair<FailureKind, const char*> reasons[] = {
-      {FailureKind::Unreadable, "无法读取图片"},   {FailureKind::FrameMissing, "边框文件不存在"},
-      {FailureKind::WatermarkMissing, "水印图片不存在"}, {FailureKind::WriteFailed, "无法写入文件"},
-      {FailureKind::Other, "处理失败"},           {FailureKind::None, ""}};
+  const std::pair<FailureKind, const char*> reasons[] = {{FailureKind::Unreadable, "无法读取图片"},
+                                                         {FailureKind::FrameMissing, "边框文件不存在"},
+                                                         {FailureKind::WatermarkMissing, "水印图片不存在"},
+                                                         {FailureKind::WriteFailed, "无法写入文件"},
+                                                         {FailureKind::Other, "处理失败"},
+                                                         {FailureKind::None, ""}};
   for (const auto& [kind, text] : reasons) EXPECT_EQ(FailureText(kind), QString::fromUtf8(text));
 }
 
@@ -172,8 +177,8 @@ TEST_F(ProgressWindowTest, CancelStopsBeforeTheEndAndKeepsTheWindowUntilDone) {
 TEST_F(ProgressWindowTest, ClosingWhileWorkersRunWaitsForThem) {
   std::atomic<int> handed{0};
   auto window = std::make_unique<ProgressWindow>(PlanOf(Photos(10)));
-  QObject::connect(&window->Job(), &ExportJob::progress, &window->Job(), [&](int n) { handed = n; },
-                   Qt::DirectConnection);
+  QObject::connect(
+      &window->Job(), &ExportJob::progress, &window->Job(), [&](int n) { handed = n; }, Qt::DirectConnection);
   // The close button while running only cancels: the window stays.
   window->show();
   EXPECT_TRUE(SpinUntil([&] { return handed >= 1; }));
@@ -214,15 +219,18 @@ TEST_F(ProgressWindowTest, ExportFolderThatDisappearsIsReportedPerPicture) {
   // After the second picture the folder is gone and a plain file takes its name.
   std::mutex lock;
   bool gone = false;
-  QObject::connect(&window.Job(), &ExportJob::progress, &window.Job(), [&](int n) {
-    std::lock_guard guard(lock);
-    if (n < 2 || gone) return;
-    // The other worker may be writing into the folder meanwhile: remove until it is gone.
-    std::error_code ec;
-    for (int tries = 0; tries < 100 && fs::exists(out); ++tries) fs::remove_all(out, ec);
-    std::ofstream(out.string()) << "not a folder";
-    gone = true;
-  }, Qt::DirectConnection);
+  QObject::connect(
+      &window.Job(), &ExportJob::progress, &window.Job(),
+      [&](int n) {
+        std::lock_guard guard(lock);
+        if (n < 2 || gone) return;
+        // The other worker may be writing into the folder meanwhile: remove until it is gone.
+        std::error_code ec;
+        for (int tries = 0; tries < 100 && fs::exists(out); ++tries) fs::remove_all(out, ec);
+        std::ofstream(out.string()) << "not a folder";
+        gone = true;
+      },
+      Qt::DirectConnection);
   ASSERT_TRUE(SpinUntil([&] { return window.IsFinished(); }));
   const ExportSummary summary = window.Summary();
   EXPECT_FALSE(summary.Cancelled());

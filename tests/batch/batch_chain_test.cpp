@@ -218,8 +218,11 @@ TEST_F(ChainTest, PreviewFitsInto320WithoutEnlarging) {
   struct Case {
     QSize source, expected;
   };
-  const Case cases[] = {{{1000, 500}, {320, 160}}, {{200, 100}, {200, 100}}, {{500, 1000}, {160, 320}},
-                        {{320, 320}, {320, 320}},  {{2000, 3}, {320, 1}}};
+  const Case cases[] = {{{1000, 500}, {320, 160}},
+                        {{200, 100}, {200, 100}},
+                        {{500, 1000}, {160, 320}},
+                        {{320, 320}, {320, 320}},
+                        {{2000, 3}, {320, 1}}};
   for (const Case& c : cases) {
     EXPECT_EQ(PreviewSize(c.source.width(), c.source.height()), c.expected);
     ImageSlot slot;

@@ -74,9 +74,12 @@ TEST_F(ExportTest, CancelAfterThreeOfTen) {
   Slim(out);
   // One worker, cancelled as the third picture is reported: a user pressing cancel then.
   ExportJob job(PlanOf(Items(Pictures(src, 10))), 1);
-  QObject::connect(&job, &ExportJob::progress, &job, [&](int handed, int) {
-    if (handed == 3) job.Cancel();
-  }, Qt::DirectConnection);
+  QObject::connect(
+      &job, &ExportJob::progress, &job,
+      [&](int handed, int) {
+        if (handed == 3) job.Cancel();
+      },
+      Qt::DirectConnection);
   job.Start();
   job.Wait();
   const ExportSummary s = job.Summary();

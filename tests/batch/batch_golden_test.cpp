@@ -21,28 +21,34 @@ const fs::path kTransparent = "/usr/share/backgrounds/mate/abstract/Arc-Colors-T
 
 struct Job {
   const char* name;
-  const char* sets;   // --set options (the logo's path is appended for the picture mark)
-  bool gif = false;   // one showcase GIF instead of a file per picture
-  bool exact = false; // --exact
+  const char* sets;    // --set options (the logo's path is appended for the picture mark)
+  bool gif = false;    // one showcase GIF instead of a file per picture
+  bool exact = false;  // --exact
 };
 
 const Job kJobs[] = {
     {"slim310", "--set bPhotoResize=1 --set nResizeSimpleType=0"},
     {"slim500", "--set bPhotoResize=1 --set nResizeSimpleType=1"},
     {"slim700", "--set bPhotoResize=1 --set nResizeSimpleType=2"},
-    {"slim640q65", "--set bPhotoResize=1 --set nResizeSimpleType=3 --set nResizeWidth=640 --set nResizeQuality=2"},
+    {"slim640q65",
+     "--set bPhotoResize=1 --set nResizeSimpleType=3 --set nResizeWidth=640 --set nResizeQuality=2"},
     {"slim500exact", "--set bPhotoResize=1 --set nResizeSimpleType=1", false, true},
-    {"frameSkin", "--set bPhotoResize=1 --set nResizeSimpleType=1 --set bPhotoFrames=1 --set nFrameType=1 "
-                  "--set nFrameFileIndex=2"},
-    {"frameMulti", "--set bPhotoResize=1 --set nResizeSimpleType=2 --set bPhotoFrames=1 --set nFrameType=1 "
-                   "--set nFrameFileIndex=5"},
-    {"corners", "--set bPhotoResize=1 --set nResizeSimpleType=1 --set bPhotoFrames=1 --set nFrameType=0 "
-                "--set nFrameRoundRize=2 --set nFrameRoundPos=0"},
-    {"textTiles", "--set bPhotoResize=1 --set nResizeSimpleType=2 --set bPhotoMark=1 --set nMarkStyle=0 "
-                  "--set strMarkText=Gallivo样品 --set nMarkPosStyle=1 --set nMarkRotate=30 "
-                  "--set nMarkColor=0x2040E0 --set nMarkTransparent=40"},
-    {"logo", "--set bPhotoMark=1 --set nMarkStyle=1 --set nMarkPosSimple=8 --set nMarkTransparent=30 "
-             "--set nMarkRotate=15"},
+    {"frameSkin",
+     "--set bPhotoResize=1 --set nResizeSimpleType=1 --set bPhotoFrames=1 --set nFrameType=1 "
+     "--set nFrameFileIndex=2"},
+    {"frameMulti",
+     "--set bPhotoResize=1 --set nResizeSimpleType=2 --set bPhotoFrames=1 --set nFrameType=1 "
+     "--set nFrameFileIndex=5"},
+    {"corners",
+     "--set bPhotoResize=1 --set nResizeSimpleType=1 --set bPhotoFrames=1 --set nFrameType=0 "
+     "--set nFrameRoundRize=2 --set nFrameRoundPos=0"},
+    {"textTiles",
+     "--set bPhotoResize=1 --set nResizeSimpleType=2 --set bPhotoMark=1 --set nMarkStyle=0 "
+     "--set strMarkText=Gallivo样品 --set nMarkPosStyle=1 --set nMarkRotate=30 "
+     "--set nMarkColor=0x2040E0 --set nMarkTransparent=40"},
+    {"logo",
+     "--set bPhotoMark=1 --set nMarkStyle=1 --set nMarkPosSimple=8 --set nMarkTransparent=30 "
+     "--set nMarkRotate=15"},
     {"showcase", "--set bPhotoResize=1 --set nResizeSimpleType=1 --set nGIFSpeed=500", true},
 };
 
@@ -73,12 +79,14 @@ class GoldenOutputTest : public BatchTest {};
 
 TEST_F(GoldenOutputTest, OutputBytesMatchTheRecordedOnes) {
   for (const char* photo : {"Wood.jpg", "Dune.jpg", "FreshFlower.jpg"})
-    ASSERT_TRUE(fs::exists(kNature / photo)) << "photographs missing: install the Debian package mate-backgrounds";
+    ASSERT_TRUE(fs::exists(kNature / photo))
+        << "photographs missing: install the Debian package mate-backgrounds";
   ASSERT_TRUE(fs::exists(kTransparent)) << "install the Debian package mate-backgrounds";
   const fs::path work = gallivo::test::freshDir("golden");
   const fs::path logo = WriteLogo(work);
   const std::string inputs = "'" + (kNature / "Wood.jpg").string() + "' '" + (kNature / "Dune.jpg").string() +
-                             "' '" + (kNature / "FreshFlower.jpg").string() + "' '" + kTransparent.string() + "'";
+                             "' '" + (kNature / "FreshFlower.jpg").string() + "' '" + kTransparent.string() +
+                             "'";
   const bool record = qEnvironmentVariableIsSet("GALLIVO_RECORD_HASHES");
   std::string table;
   size_t compared = 0;
@@ -98,8 +106,9 @@ TEST_F(GoldenOutputTest, OutputBytesMatchTheRecordedOnes) {
       empty.write("<settings></settings>");
     }
     std::string output;
-    const std::string command = "'" + (gallivo::test::buildDir() / "gallivo-batch").string() + "' -q --settings '" +
-                                settings.string() + "' " + args + " " + inputs + " 2>&1";
+    const std::string command = "'" + (gallivo::test::buildDir() / "gallivo-batch").string() +
+                                "' -q --settings '" + settings.string() + "' " + args + " " + inputs +
+                                " 2>&1";
     ASSERT_EQ(gallivo::test::run(command, &output), 0) << output;
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().string());

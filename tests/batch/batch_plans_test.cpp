@@ -29,15 +29,18 @@ struct PlanCase {
 };
 
 const PlanCase kPlans[] = {
-    {"slim500-text", [](SettingsData& s) {
+    {"slim500-text",
+     [](SettingsData& s) {
        s.bPhotoResize = 1, s.nResizeSimpleType = 1;
        s.bPhotoMark = 1, s.nMarkStyle = 0, s.strMarkText = QStringLiteral("样品 sample"), s.nMarkPosStyle = 1;
      }},
-    {"slim310-corners", [](SettingsData& s) {
+    {"slim310-corners",
+     [](SettingsData& s) {
        s.bPhotoResize = 1, s.nResizeSimpleType = 3, s.nResizeWidth = 310, s.nResizeQuality = 0;
        s.bPhotoFrames = 1, s.nFrameType = 0, s.nFrameRoundRize = 2;
      }},
-    {"showcase", [](SettingsData& s) {
+    {"showcase",
+     [](SettingsData& s) {
        s.bPhotoGIF = 1, s.nGIFSpeed = 300, s.bPhotoResize = 1, s.nResizeSimpleType = 0;
      }},
 };
@@ -46,9 +49,11 @@ class PlansTest : public BatchTest {};
 
 TEST_F(PlansTest, PlansRunningTogetherWriteWhatEachWritesAlone) {
   std::vector<fs::path> photos;
-  for (const char* name : {"Wood.jpg", "Dune.jpg", "FreshFlower.jpg", "GreenMeadow.jpg", "Storm.jpg", "Blinds.jpg"})
+  for (const char* name :
+       {"Wood.jpg", "Dune.jpg", "FreshFlower.jpg", "GreenMeadow.jpg", "Storm.jpg", "Blinds.jpg"})
     photos.push_back(kNature / name);
-  for (const fs::path& p : photos) ASSERT_TRUE(fs::exists(p)) << "install the Debian package mate-backgrounds";
+  for (const fs::path& p : photos)
+    ASSERT_TRUE(fs::exists(p)) << "install the Debian package mate-backgrounds";
   // Two pictures with the same name: the "[1]" naming must stay within each plan's folder.
   photos.push_back(photos[0]);
 
@@ -76,7 +81,8 @@ TEST_F(PlansTest, PlansRunningTogetherWriteWhatEachWritesAlone) {
   CSetMgr::Instance().set_bPhotoGIF(1);
   CSetMgr::Instance().set_strExportDir(QStringLiteral("/nonexistent/"));
   std::vector<std::unique_ptr<ExportJob>> jobs;
-  for (const PlanCase& c : kPlans) jobs.push_back(std::make_unique<ExportJob>(planFor(c, root / "together" / c.name), 2));
+  for (const PlanCase& c : kPlans)
+    jobs.push_back(std::make_unique<ExportJob>(planFor(c, root / "together" / c.name), 2));
   for (auto& job : jobs) job->Start();
   for (auto& job : jobs) job->Wait();
   for (size_t i = 0; i < std::size(kPlans); ++i) {

@@ -86,9 +86,10 @@ TEST(FolderScan, BindMountOfAFolderInsideItselfIsReadOnce) {
   std::ofstream(root / "only.jpg").put('x');
   std::ofstream(base / "settings.xml") << "<settings></settings>";
   const std::string command =
-      "unshare -m sh -c \"mount --bind '" + root.string() + "' '" + (root / "inner").string() + "' && exec '" +
-      (gallivo::test::buildDir() / "gallivo-batch").string() + "' -q --settings '" + (base / "settings.xml").string() +
-      "' --set bSubDir=1 --set bPhotoResize=1 -o '" + out.string() + "' '" + root.string() + "'\" 2>&1";
+      "unshare -m sh -c \"mount --bind '" + root.string() + "' '" + (root / "inner").string() +
+      "' && exec '" + (gallivo::test::buildDir() / "gallivo-batch").string() + "' -q --settings '" +
+      (base / "settings.xml").string() + "' --set bSubDir=1 --set bPhotoResize=1 -o '" + out.string() +
+      "' '" + root.string() + "'\" 2>&1";
   std::string output;
   gallivo::test::run(command, &output);
   ASSERT_EQ(output.find("mount:"), std::string::npos) << "no mount namespace here: " << output;

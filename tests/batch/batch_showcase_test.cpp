@@ -126,7 +126,6 @@ TEST_F(ShowcaseTest, LimitFollowsTheSlimmingWidth) {
   EXPECT_EQ(ShowcaseFit(400, 300, 500), QSize(400, 300));
 }
 
-
 const QRgb kColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
                          qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255)};
 
@@ -147,14 +146,17 @@ ExportSummary RunShowcase(const fs::path& dir, const fs::path& gif, int victim) 
   // third picture on (victim >= 2) no worker has the victim in hand yet.
   std::mutex lock;
   bool broken = victim < 0;
-  QObject::connect(&job, &ExportJob::progress, &job, [&](int, int) {
-    std::lock_guard guard(lock);
-    if (broken) return;
-    QFile f(Q(files[size_t(victim)]));
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write("gone");
-    broken = true;
-  }, Qt::DirectConnection);
+  QObject::connect(
+      &job, &ExportJob::progress, &job,
+      [&](int, int) {
+        std::lock_guard guard(lock);
+        if (broken) return;
+        QFile f(Q(files[size_t(victim)]));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("gone");
+        broken = true;
+      },
+      Qt::DirectConnection);
   job.Start();
   job.Wait();
   return job.Summary();

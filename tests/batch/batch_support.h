@@ -16,8 +16,8 @@
 #include "ExportPlan.h"
 #include "GifCollector.h"
 #include "Picture.h"
-#include "StepChain.h"
 #include "SetMgr.h"
+#include "StepChain.h"
 #include "TestEnv.h"
 
 namespace batchtest {
@@ -100,7 +100,8 @@ inline std::vector<PictureItem> Items(const std::vector<fs::path>& files) {
 }
 
 // Runs a job over the items to its end and gives its summary.
-inline ExportSummary RunJob(const std::vector<PictureItem>& items, int workers = 2, bool exactDecode = false) {
+inline ExportSummary RunJob(const std::vector<PictureItem>& items, int workers = 2,
+                            bool exactDecode = false) {
   ExportPlan plan = PlanOf(items);
   plan.exactDecode = exactDecode;
   ExportJob job(std::move(plan), workers);
