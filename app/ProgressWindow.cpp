@@ -202,6 +202,6 @@ void ProgressWindow::reject() {
 
 void ProgressWindow::OnOpen() {
   const ExportPlan& plan = job_->Plan();
-  OpenWithShell(plan.Showcase() ? plan.gifPath : plan.exportFolder);
+  OpenWithShell(plan.Showcase() ? plan.GifPath() : plan.ExportFolder());
   done(QDialog::Rejected);
 }

@@ -89,7 +89,7 @@ struct ExportJob::Impl {
     if (result.showcase) {
       if (!result.Cancelled()) {
         QString why;
-        result.gifWritten = collector.SaveAnimation(plan.gifPath, &why);
+        result.gifWritten = collector.SaveAnimation(plan.GifPath(), &why);
         if (!result.gifWritten) result.gifError = why;
       }
       collector.ReleaseAnimation();

@@ -5,10 +5,6 @@
 ExportPlan MakeExportPlan(const SettingsData& settings, std::vector<PictureItem> pictures) {
   ExportPlan plan;
   plan.settings = settings;
-  plan.exportFolder = settings.strExportDir;
-  if (!plan.exportFolder.isEmpty() && !plan.exportFolder.endsWith(QLatin1Char('/')))
-    plan.exportFolder += QLatin1Char('/');
-  plan.gifPath = settings.strGIFPath;
   plan.framePath = FrameCatalogue::Instance().FrameFilePath(settings.nFrameFileIndex);
   plan.pictures = std::move(pictures);
   for (size_t i = 0; i < plan.pictures.size(); ++i) plan.pictures[i].index = int(i);

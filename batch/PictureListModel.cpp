@@ -18,7 +18,6 @@ void PictureListModel::Append(std::span<const FoundPicture> pictures) {
     byId_.insert(entry->id, entry.get());
     entries_.push_back(std::move(entry));
   }
-  count_.store(Count(), std::memory_order_release);
   emit appended(first, Count() - 1);
 }
 
@@ -29,14 +28,12 @@ void PictureListModel::RemoveAt(int index) {
   byId_.remove(id);
   entries_.erase(entries_.begin() + index);
   for (size_t i = size_t(index); i < entries_.size(); ++i) entries_[i]->item.index = int(i);
-  count_.store(Count(), std::memory_order_release);
   emit removed(index);
 }
 
 void PictureListModel::Clear() {
   byId_.clear();
   entries_.clear();
-  count_.store(0, std::memory_order_release);
   emit cleared();
 }
 

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <atomic>
 #include <memory>
 #include <span>
 #include <vector>
@@ -31,8 +30,6 @@ class PictureListModel : public QObject {
   ~PictureListModel() override;
 
   int Count() const { return int(entries_.size()); }
-  // Safe from any thread (the hand-out and the supply read it).
-  int SharedCount() const { return count_.load(std::memory_order_acquire); }
   const ListEntry& At(int index) const { return *entries_[size_t(index)]; }
   ListEntry* Find(quint64 id) const { return byId_.value(id, nullptr); }
 
@@ -58,7 +55,6 @@ class PictureListModel : public QObject {
   std::vector<std::unique_ptr<ListEntry>> entries_;
   QHash<quint64, ListEntry*> byId_;
   quint64 nextId_ = 1;
-  std::atomic<int> count_{0};
 };
 
 // The thumbnail turned by quarter turns clockwise (negative: counter-clockwise).

@@ -90,7 +90,7 @@ std::unique_ptr<ProcessStep> gifAdd(const ChainInputs& in) {
   return in.showcase ? std::make_unique<GifAddStep>(in.showcase->collector) : nullptr;
 }
 std::unique_ptr<ProcessStep> save(const ChainInputs& in) {
-  return std::make_unique<SaveStep>(in.plan.exportFolder, in.plan.settings.bPkvToJpg != 0);
+  return std::make_unique<SaveStep>(in.plan.ExportFolder(), in.plan.settings.bPkvToJpg != 0);
 }
 std::unique_ptr<ProcessStep> preview(const ChainInputs&) { return std::make_unique<PreviewStep>(); }
 

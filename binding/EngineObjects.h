@@ -49,8 +49,3 @@ inline const char16_t* EngineText(const QString& text) {
   return reinterpret_cast<const char16_t*>(text.utf16());
 }
 
-// Releases an image through the engine and nulls the pointer (the image slot's rule).
-inline void ReleaseImage(ZvImage*& image) {
-  if (image && Engine().b) Engine().b(&image);
-  image = nullptr;
-}

@@ -174,10 +174,10 @@ bool PictureView::Resample(QSize size) {
 }
 
 bool PictureView::RotateRight() { return image_ && image_->ops->RotateRight(image_, nullptr); }
-bool PictureView::Mirror() { return image_ && image_->ops->Mirror(image_, false, true); }
-bool PictureView::Flip() { return image_ && image_->ops->Flip(image_, false, true); }
 bool PictureView::RotateLeft() { return image_ && image_->ops->RotateLeft(image_, nullptr); }
 bool PictureView::Rotate180() { return image_ && image_->ops->Rotate180(image_, nullptr); }
+bool PictureView::Mirror() { return image_ && image_->ops->Mirror(image_, false, true); }
+bool PictureView::Flip() { return image_ && image_->ops->Flip(image_, false, true); }
 
 bool PictureView::CopyFrom(PictureView source) {
   if (!image_ || !source.IsValid()) return false;
@@ -253,12 +253,6 @@ void Picture::reset(ZvImage* image) {
 }
 
 Picture Picture::Create() { return Picture(NewImage()); }
-
-Picture Picture::Adopt(ZvImage* image) {
-  Picture picture;
-  picture.image_ = image;
-  return picture;
-}
 
 Picture Picture::FromQImage(const QImage& image, PictureAlpha alpha) {
   if (image.isNull()) return {};

@@ -140,12 +140,9 @@ class Picture : public PictureView {
 
   // A plain image object (detects the format when loading); empty when the engine is unbound.
   static Picture Create();
-  // Takes ownership of an image the engine made (never a frame of another picture).
-  static Picture Adopt(ZvImage* image);
   // A new 24-bit picture of the QImage's colours; with Keep and an image with alpha, the
   // alpha becomes the picture's alpha plane. Empty when null or too large.
   static Picture FromQImage(const QImage& image, PictureAlpha alpha = PictureAlpha::Drop);
 
-  ZvImage* release() { return std::exchange(image_, nullptr); }
   void reset(ZvImage* image = nullptr);
 };

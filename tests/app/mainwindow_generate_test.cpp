@@ -240,7 +240,7 @@ TEST(MainWindowGenerate, ShowcaseNameGetsGifAppendedByTheRule) {
               QFileInfo(QString::fromUtf8(c.path)).absolutePath() + QLatin1Char('/'));
     EXPECT_EQ(scene.exports, 1);
     EXPECT_TRUE(scene.lastPlan.Showcase());
-    EXPECT_EQ(scene.lastPlan.gifPath, QString::fromUtf8(c.path));
+    EXPECT_EQ(scene.lastPlan.GifPath(), QString::fromUtf8(c.path));
   }
   EXPECT_EQ(WithGifExtension(QStringLiteral("a.Gif")), QStringLiteral("a.Gif"));
   EXPECT_EQ(WithGifExtension(QStringLiteral("gif")), QStringLiteral("gif.gif"));
@@ -258,7 +258,7 @@ TEST(MainWindowGenerate, FolderBrowserForPictures) {
   EXPECT_EQ(scene.dialogs.folderTitles, QStringList{QStringLiteral("将文件导出到：")});
   EXPECT_EQ(CSetMgr::Instance().strExportDir(), QStringLiteral("/exports/today/"));
   EXPECT_EQ(scene.exports, 1);
-  EXPECT_EQ(scene.lastPlan.exportFolder, QStringLiteral("/exports/today/"));
+  EXPECT_EQ(scene.lastPlan.ExportFolder(), QStringLiteral("/exports/today/"));
   EXPECT_FALSE(scene.lastPlan.Showcase());
 }
 

@@ -79,31 +79,31 @@ TEST_F(ShrinkTest, OnlyWhenTheChainShrinksAnyway) {
   struct Case {
     const char* what;
     std::function<void(CSetMgr&)> set;
-    bool showcaseChain, exact;
+    QSize canvas;  // the showcase canvas the chain fits on (empty: not a showcase export chain)
+    bool exact;
     int32_t width, height;
   };
   auto slim = [](int type) { return [type](CSetMgr& s) { s.set_bPhotoResize(1), s.set_nResizeSimpleType(type); }; };
-  auto showcase = [](CSetMgr& s) { s.set_bPhotoGIF(1), s.set_nGIFWidth(500), s.set_nGIFHeight(375); };
+  auto showcase = [](CSetMgr& s) { s.set_bPhotoGIF(1); };
+  const QSize canvas(500, 375);
   const Case cases[] = {
-      {"no slimming, no showcase", [](CSetMgr&) {}, true, false, 0, 0},
-      {"slimming to 310", slim(0), false, false, 310, 0},
-      {"slimming to 700, export chain", slim(2), true, false, 700, 0},
+      {"no slimming, no showcase", [](CSetMgr&) {}, canvas, false, 0, 0},
+      {"slimming to 310", slim(0), {}, false, 310, 0},
+      {"slimming to 700, export chain", slim(2), canvas, false, 700, 0},
       {"custom width", [](CSetMgr& s) { s.set_bPhotoResize(1), s.set_nResizeSimpleType(3), s.set_nResizeWidth(640); },
-       false, false, 640, 0},
-      {"--exact", slim(1), true, true, 0, 0},
-      {"showcase canvas known", showcase, true, false, 500, 375},
-      {"showcase in a preview chain", showcase, false, false, 0, 0},
-      {"showcase with a frame drawn at load size", [&](CSetMgr& s) { showcase(s), s.set_bPhotoFrames(1); }, true, false, 0, 0},
-      {"showcase with a watermark", [&](CSetMgr& s) { showcase(s), s.set_bPhotoMark(1); }, true, false, 0, 0},
-      {"showcase canvas not known yet", [](CSetMgr& s) { s.set_bPhotoGIF(1), s.set_nGIFWidth(0); }, true, false, 0, 0},
-      {"showcase with slimming: the width", [&](CSetMgr& s) { showcase(s), slim(1)(s); }, true, false, 500, 0},
+       {}, false, 640, 0},
+      {"--exact", slim(1), canvas, true, 0, 0},
+      {"showcase canvas known", showcase, canvas, false, 500, 375},
+      {"showcase in a preview chain", showcase, {}, false, 0, 0},
+      {"showcase with a frame drawn at load size", [&](CSetMgr& s) { showcase(s), s.set_bPhotoFrames(1); }, canvas, false, 0, 0},
+      {"showcase with a watermark", [&](CSetMgr& s) { showcase(s), s.set_bPhotoMark(1); }, canvas, false, 0, 0},
+      {"showcase canvas not known yet", showcase, QSize(0, 375), false, 0, 0},
+      {"showcase with slimming: the width", [&](CSetMgr& s) { showcase(s), slim(1)(s); }, canvas, false, 500, 0},
   };
   for (const Case& c : cases) {
     CSetMgr::Instance().ResetToDefaults();
     c.set(CSetMgr::Instance());
-    const CSetMgr& s = CSetMgr::Instance();
-    const QSize canvas = c.showcaseChain ? QSize(s.nGIFWidth(), s.nGIFHeight()) : QSize();
-    const ShrinkTarget t = ShrinkTargetFor(s.Data(), c.exact, canvas);
+    const ShrinkTarget t = ShrinkTargetFor(Settings(), c.exact, c.canvas);
     EXPECT_EQ(t.width, c.width) << c.what;
     EXPECT_EQ(t.height, c.height) << c.what;
   }

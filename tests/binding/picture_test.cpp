@@ -232,7 +232,8 @@ TEST_F(PictureTest, MovesLeaveTheSourceEmptyAndReleaseOnce) {
   c = std::move(b);
   EXPECT_EQ(c.get(), raw);
   EXPECT_EQ(c.Size(), QSize(4, 4));
-  Picture d = Picture::Adopt(c.release());
+  Picture d;
+  d = std::move(c);
   EXPECT_FALSE(c);
   EXPECT_EQ(d.get(), raw);
   d.reset();

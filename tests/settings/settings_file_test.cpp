@@ -116,6 +116,14 @@ TEST_F(SettingsFile, LoadingRules) {
          EXPECT_EQ(m.strMarkFont(), QStringLiteral("宋体"));
          EXPECT_EQ(m.bSubDir(), 0);
        }},
+      {"keys this program does not know are passed over",
+       "<settings><nCanvasWhite>1</nCanvasWhite><strPreset>x</strPreset><nMarkSpace>4</nMarkSpace></settings>",
+       [](const CSetMgr& m) {
+         SettingsData expect;
+         expect.nMarkSpace = 4;
+         expect.nChangeFlags = m.nChangeFlags();
+         EXPECT_TRUE(m.Data() == expect);
+       }},
       {"missing elements keep their defaults", "<settings><nMarkSpace>9</nMarkSpace></settings>",
        [](const CSetMgr& m) {
          EXPECT_EQ(m.nMarkSpace(), 9);
