@@ -256,6 +256,8 @@ int main(int argc, char** argv) {
   for (const PictureFailure& f : summary.failures)
     say(QStringLiteral("%1: %2%3").arg(f.source, QLatin1String(reasonOf(f.kind)),
                                        f.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(f.detail)));
+  for (const PictureNote& n : summary.notes)
+    say(QStringLiteral("%1: fitted under the size cap as %2: %3").arg(n.source, n.output, n.note));
   if (summary.showcase && !summary.Cancelled() && !summary.gifWritten)
     say(QStringLiteral("%1: showcase GIF not written (%2)").arg(settings.strGIFPath(), summary.gifError));
   if (summary.Cancelled())

@@ -82,13 +82,13 @@ TEST(ProgressTexts, CompletionProgressAndFailureTexts) {
     return list;
   };
   const Case cases[] = {
-      {"all written", {10, 0, 10, {}, false, false, {}}, " 10 个文件全部导出完成！"},
-      {"cancelled after three", {10, 7, 3, {}, false, false, {}}, " 已经导出 3 个文件！"},
+      {"all written", {10, 0, 10, {}, false, false, {}, {}}, " 10 个文件全部导出完成！"},
+      {"cancelled after three", {10, 7, 3, {}, false, false, {}, {}}, " 已经导出 3 个文件！"},
       // Never "all done" when pictures were left out.
-      {"four written, three failed", {7, 0, 4, failed(3), false, false, {}}, " 已经导出 4 个文件！"},
-      {"showcase written", {5, 0, 5, {}, true, true, {}}, " 5 个文件全部导出完成！"},
+      {"four written, three failed", {7, 0, 4, failed(3), false, false, {}, {}}, " 已经导出 4 个文件！"},
+      {"showcase written", {5, 0, 5, {}, true, true, {}, {}}, " 5 个文件全部导出完成！"},
       {"showcase not written",
-       {5, 0, 5, {}, true, false, QStringLiteral("disk full")},
+       {5, 0, 5, {}, true, false, QStringLiteral("disk full"), {}},
        " 已经导出 0 个文件！"},
   };
   for (const Case& c : cases) EXPECT_EQ(CompletionText(c.summary), QString::fromUtf8(c.completion)) << c.what;
