@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ExportPlan.h"
+#include "CanvasPage.h"
 #include "FontList.h"
 #include "FramePage.h"
 #include "MarkPage.h"
@@ -32,8 +33,10 @@ SettingsDialog::SettingsDialog(const PictureSupply* pictures, int page, QWidget*
   framePage_ = new FramePage(tabs_);
   markPage_ = new MarkPage(FontList(), tabs_);
   tabs_->addTab(framePage_, QStringLiteral("边框/圆角设置"));
+  canvasPage_ = new CanvasPage(tabs_);
   tabs_->addTab(markPage_, QStringLiteral("水印设置"));
-  tabs_->setCurrentIndex(page == 1 ? 1 : 0);
+  tabs_->addTab(canvasPage_, QStringLiteral("画布/大小设置"));
+  tabs_->setCurrentIndex(page == 1 || page == 2 ? page : 0);
 
   auto* previewGroup = new QGroupBox(QStringLiteral("效果预览"), this);
   preview_ = new PreviewArea(previewGroup);
@@ -77,6 +80,7 @@ SettingsDialog::SettingsDialog(const PictureSupply* pictures, int page, QWidget*
   connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
   connect(framePage_, &FramePage::changed, this, &SettingsDialog::StartPreview);
   connect(markPage_, &MarkPage::previewWanted, this, &SettingsDialog::StartPreview);
+  connect(canvasPage_, &CanvasPage::changed, this, &SettingsDialog::StartPreview);
   markPage_->SetBeforeWrite([this] { quiesce(); });
 
   worker_ = std::make_unique<PreviewWorker>([this](const QImage& picture) { previewArrived(picture); },
@@ -84,6 +88,7 @@ SettingsDialog::SettingsDialog(const PictureSupply* pictures, int page, QWidget*
 
   framePage_->FramePageFromSettings();
   markPage_->MarkPageFromSettings();
+  canvasPage_->CanvasPageFromSettings();
   CSetMgr::Instance().PushSnapshot();
   StartPreview();
 }
@@ -100,6 +105,7 @@ int SettingsDialog::pictureCount() const { return pictures_ ? pictures_->Count()
 void SettingsDialog::pagesToSettings() {
   framePage_->FramePageToSettings();
   markPage_->MarkPageToSettings();
+  canvasPage_->CanvasPageToSettings();
 }
 
 void SettingsDialog::quiesce() {

@@ -1,5 +1,5 @@
-// The settings dialog (145, "更多图片生成设置"): the frame page and the watermark page in a tab
-// control, and a live preview of the current picture processed with the pages' settings.
+// The settings dialog (145, "更多图片生成设置"): the frame page, the watermark page and the canvas
+// page in a tab control, and a live preview of the current picture processed with the pages' settings.
 // Opening pushes a settings snapshot; OK keeps the changes, Cancel restores every setting.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include "PictureSupply.h"
 
+class CanvasPage;
 class FramePage;
 class MarkPage;
 class PreviewArea;
@@ -18,7 +19,8 @@ class QTabWidget;
 class SettingsDialog : public QDialog {
   Q_OBJECT
  public:
-  // page: 0 frames and corners, 1 watermark. pictures: not owned, may be null.
+  // page: 0 frames and corners, 1 watermark, 2 canvas and size cap. pictures: not owned, may be
+  // null.
   SettingsDialog(const PictureSupply* pictures, int page, QWidget* parent = nullptr);
   // Waits for a running preview (it cannot be interrupted) so that nothing outlives the dialog.
   ~SettingsDialog() override;
@@ -58,6 +60,7 @@ class SettingsDialog : public QDialog {
   QTabWidget* tabs_ = nullptr;
   FramePage* framePage_ = nullptr;
   MarkPage* markPage_ = nullptr;
+  CanvasPage* canvasPage_ = nullptr;
   PreviewArea* preview_ = nullptr;
   QPushButton* previous_ = nullptr;
   QPushButton* next_ = nullptr;
