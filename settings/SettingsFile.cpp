@@ -3,12 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <map>
 
 #include "SetMgr.h"
+#include "SettingsDocument.h"
 #include "SettingsKeyRows.h"
 #include "SettingsText.h"
 #include "zlvplatform.h"
@@ -25,37 +25,6 @@ using settingsKeys::Row;
 static_assert(std::ranges::count_if(kRows, [](const Row& row) { return row.file == File::Stored; }) == 34);
 static_assert(std::ranges::is_partitioned(kRows, [](const Row& row) { return row.file != File::Added; }));
 
-// A hand-edited file this large is not ours; it is treated as unreadable.
-constexpr qint64 kMaxFileBytes = 16 << 20;
-
-// Text of the first child element of the root for every name; nullopt when unreadable.
-std::optional<std::map<QString, QString>> parseSettings(const QByteArray& data) {
-  QXmlStreamReader xml(data);
-  std::map<QString, QString> values;
-  bool rootSeen = false;
-  while (!xml.atEnd()) {
-    QXmlStreamReader::TokenType token = xml.readNext();
-    if (token == QXmlStreamReader::StartDocument) {
-      if (!xml.documentVersion().isEmpty()) return std::nullopt;  // a declaration comes first
-      continue;
-    }
-    if (token == QXmlStreamReader::EndDocument || token == QXmlStreamReader::Invalid) break;
-    if (!rootSeen) {
-      if (token == QXmlStreamReader::Characters && xml.isWhitespace()) continue;
-      if (token != QXmlStreamReader::StartElement) return std::nullopt;  // comment, PI, DTD
-      rootSeen = true;
-      continue;
-    }
-    if (token == QXmlStreamReader::StartElement) {
-      // A child of the root: take its whole text, once per name.
-      QString name = xml.name().toString();
-      QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-      values.emplace(name, text);
-    }
-  }
-  if (xml.hasError() || !rootSeen) return std::nullopt;
-  return values;
-}
 
 }  // namespace
 
@@ -75,7 +44,7 @@ bool CSetMgr::LoadSettingsFile(const QString& path, bool removeUnreadable) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;  // not ours to delete
   std::optional<std::map<QString, QString>> values;
-  if (file.size() <= kMaxFileBytes) values = parseSettings(file.read(kMaxFileBytes));
+  if (file.size() <= kMaxSettingsFileBytes) values = ParseSettingsDocument(file.read(kMaxSettingsFileBytes));
   file.close();
   if (!values) {
     // Unreadable: removed so the next save writes a fresh file.

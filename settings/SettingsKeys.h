@@ -117,5 +117,7 @@ using Param = std::conditional_t<std::is_same_v<T, QString>, const QString&, T>;
   X(int32_t, nCanvasColor,        0xFFFFFF,                                 Added,   Set,   Changes(ResizeChanged)) \
   X(int32_t, bCanvasTrim,         1,                                        Added,   Set,   Changes(ResizeChanged)) \
   X(int32_t, bCanvasEnlarge,      0,                                        Added,   Set,   Changes(ResizeChanged)) \
-  X(int32_t, nMaxFileKB,          0,                                        Added,   Set,   RangeOrOff(10, 50000, u"文件大小上限应该为0（不限）或在10到50000 KB之间", ResizeChanged))
+  X(int32_t, nMaxFileKB,          0,                                        Added,   Set,   RangeOrOff(10, 50000, u"文件大小上限应该为0（不限）或在10到50000 KB之间", ResizeChanged)) \
+  X(int32_t, nJpegQuality,        0,                                        Added,   Set,   RangeOrOff(30, 100, u"图片质量应该为0（按质量档次）或在30到100之间", ResizeChanged)) \
+  X(int32_t, bKeepTree,           0,                                        Added,   Set,   Plain())
 // clang-format on

@@ -117,7 +117,7 @@ TEST_F(SettingsKeys, EveryKeyGoesFromSetByKeyToTheGetterTheFileAndBack) {
     std::visit([&](const auto& access) { checkRow(row, access, index, defaultsDocument); }, row.access);
     ++index;
   }
-  EXPECT_EQ(index, 50);
+  EXPECT_EQ(index, 52);
 }
 
 TEST_F(SettingsKeys, SetByKeyResults) {
