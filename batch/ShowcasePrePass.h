@@ -15,7 +15,8 @@ struct ShowcaseCanvas {
   std::vector<int> frames;  // list positions of the readable pictures, in list order
 };
 
-// The size limit of the canvas: the slimming width when slimming is on, else 500.
+// The size limit of the canvas: the slimming width when slimming is on (and not ignored),
+// else 500.
 int32_t ShowcaseLimit(const SettingsData& settings);
 // A w x h picture fitted into the limit c along its longer side (signed, truncating).
 QSize ShowcaseFit(int32_t width, int32_t height, int32_t limit);

@@ -14,6 +14,7 @@
 
 #include "GifCollector.h"
 #include "GifSteps.h"
+#include "ResizeStep.h"
 #include "ShowcasePrePass.h"
 #include "batch_support.h"
 
@@ -118,16 +119,20 @@ TEST_F(ShowcaseTest, CanvasFromThePrePassAndPicturesCentredOnIt) {
 
 TEST_F(ShowcaseTest, LimitFollowsTheSlimmingWidth) {
   struct Case {
-    int resize, type, width, limit;
+    int resize, type, width, limit, slim;
   };
-  const Case cases[] = {{0, 2, 640, 500}, {1, 0, 640, 310}, {1, 1, 640, 500}, {1, 2, 640, 700},
-                        {1, 3, 640, 640}, {1, 9, 640, 500}};
+  // A width of 0 or less only comes from a hand-edited file: slimming ignores it, and the
+  // showcase takes the default limit.
+  const Case cases[] = {{0, 2, 640, 500, 700}, {1, 0, 640, 310, 310}, {1, 1, 640, 500, 500},
+                        {1, 2, 640, 700, 700}, {1, 3, 640, 640, 640}, {1, 9, 640, 500, 640},
+                        {1, 3, 0, 500, 0},     {1, 3, -40, 500, 0}};
   for (const Case& c : cases) {
-    CSetMgr& s = CSetMgr::Instance();
-    s.set_bPhotoResize(c.resize);
-    s.set_nResizeSimpleType(c.type);
-    s.set_nResizeWidth(c.width);
-    EXPECT_EQ(ShowcaseLimit(s.Data()), c.limit) << c.resize << " " << c.type;
+    SettingsData s = Settings();
+    s.bPhotoResize = c.resize;
+    s.nResizeSimpleType = c.type;
+    s.nResizeWidth = c.width;
+    EXPECT_EQ(ShowcaseLimit(s), c.limit) << c.resize << " " << c.type << " " << c.width;
+    EXPECT_EQ(SlimWidth(s), c.slim) << c.type << " " << c.width;
   }
   EXPECT_EQ(ShowcaseFit(800, 600, 500), QSize(500, 375));
   EXPECT_EQ(ShowcaseFit(600, 800, 500), QSize(375, 500));
@@ -278,6 +283,36 @@ std::vector<fs::path> SolidPictures(const fs::path& dir, int count, QSize size) 
 std::string Contents(const fs::path& file) {
   QFile f(Q(file));
   return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("unreadable");
+}
+
+// A hand-edited width of 0 or less is ignored by slimming; the showcase then takes its
+// default limit instead of a canvas of 0 x 0. The GIF replaces the file the user agreed
+// to replace and leaves nothing else behind.
+TEST_F(ShowcaseTest, IgnoredWidthGivesTheDefaultCanvas) {
+  for (int width : {0, -7}) {
+    SCOPED_TRACE(width);
+    const fs::path dir = gallivo::test::freshDir("width");
+    const std::vector<fs::path> files = SolidPictures(dir, 3, {800, 600});
+    std::ofstream(dir / "show.gif") << "old";
+    CSetMgr& s = CSetMgr::Instance();
+    s.set_bPhotoGIF(1);
+    s.set_bPhotoResize(1);
+    s.set_nResizeSimpleType(3);
+    s.set_strGIFPath(Q(dir / "show.gif"));
+    ExportPlan plan = PlanOf(Items(files));
+    plan.settings.nResizeWidth = width;  // as a hand-edited file gives it
+    ExportJob job(std::move(plan));
+    job.Start();
+    job.Wait();
+    const ExportSummary summary = job.Summary();
+    EXPECT_EQ(summary.written, 3);
+    EXPECT_TRUE(summary.failures.isEmpty()) << summary.failures.value(0).detail.toStdString();
+    ASSERT_TRUE(summary.gifWritten) << summary.gifError.toStdString();
+    const GifInfo info = ReadWithPil(dir / "show.gif");
+    EXPECT_EQ(info.frames, 3);
+    EXPECT_EQ(QSize(info.width, info.height), QSize(500, 375));
+    EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"p0.png", "p1.png", "p2.png", "show.gif"}));
+  }
 }
 
 // Frames are written in list order whatever order they arrive in, a dropped picture leaves
