@@ -55,7 +55,7 @@ struct ExportJob::Impl {
     std::lock_guard guard(prePassLock);
     if (!canvas) {
       emit job->prePassStarted();
-      canvas = ShowcasePrePass(plan.pictures, plan.settings);
+      canvas = ShowcasePrePass(plan.pictures, plan.settings, [this] { return cancel.load(); });
       collector.Reset(canvas->frames, plan.GifPath());
     }
     return *canvas;

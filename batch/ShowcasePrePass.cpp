@@ -34,11 +34,17 @@ QSize LoadedSize(const QString& path) {
 
 }  // namespace
 
-ShowcaseCanvas ShowcasePrePass(const std::vector<PictureItem>& items, const SettingsData& settings) {
+ShowcaseCanvas ShowcasePrePass(const std::vector<PictureItem>& items, const SettingsData& settings,
+                               const std::function<bool()>& cancelled) {
   const int32_t limit = ShowcaseLimit(settings);
   ShowcaseCanvas canvas;
   int32_t width = 0, height = 0;
   for (const PictureItem& item : items) {
+    // A picture that is not a JPEG is decoded whole here: a cancel must not wait for them all.
+    if (cancelled && cancelled()) {
+      canvas.cancelled = true;
+      break;
+    }
     const QSize size = LoadedSize(item.OpenPath());
     if (size.isEmpty()) continue;
     const QSize fit = ShowcaseFit(size.width(), size.height(), limit);

@@ -315,6 +315,36 @@ TEST_F(ShowcaseTest, IgnoredWidthGivesTheDefaultCanvas) {
   }
 }
 
+// The pre-pass decodes every picture that is not a JPEG; a cancel ends it before the next
+// picture, and the job reports the cancel without touching the GIF's file.
+TEST_F(ShowcaseTest, CancelEndsThePrePass) {
+  const fs::path dir = gallivo::test::freshDir("cancel");
+  const std::vector<fs::path> files = SolidPictures(dir, 5, {300, 200});
+  int asked = 0;
+  const ShowcaseCanvas part = ShowcasePrePass(Items(files), Settings(), [&] { return ++asked > 2; });
+  EXPECT_TRUE(part.cancelled);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(part.frames, (std::vector<int>{0, 1}));
+  EXPECT_FALSE(ShowcasePrePass(Items(files), Settings()).cancelled);
+
+  std::ofstream(dir / "show.gif") << "old";
+  CSetMgr& s = CSetMgr::Instance();
+  s.set_bPhotoGIF(1);
+  s.set_strGIFPath(Q(dir / "show.gif"));
+  ExportJob job(PlanOf(Items(files)));
+  // Cancelled the moment the pre-pass starts, on the worker that runs it.
+  QObject::connect(&job, &ExportJob::prePassStarted, &job, [&] { job.Cancel(); }, Qt::DirectConnection);
+  job.Start();
+  job.Wait();
+  const ExportSummary summary = job.Summary();
+  EXPECT_TRUE(summary.Cancelled());
+  EXPECT_EQ(summary.remaining, 5);
+  EXPECT_EQ(summary.written, 0);
+  EXPECT_FALSE(summary.gifWritten);
+  EXPECT_EQ(Contents(dir / "show.gif"), "old");
+  EXPECT_EQ(FileNames(dir).size(), 6u);
+}
+
 // Frames are written in list order whatever order they arrive in, a dropped picture leaves
 // no gap, and a worker whose frame is early waits only while the window is full: one place
 // here, so most of these threads wait, and all of them finish.
