@@ -1,7 +1,5 @@
 #include "GifCollector.h"
 
-#include <algorithm>
-
 void GifCollector::Reset(const std::vector<int>& frameIndexes, const QString& path) {
   std::map<int, Slot> fresh;
   for (int index : frameIndexes) fresh.try_emplace(index);
