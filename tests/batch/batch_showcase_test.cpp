@@ -235,25 +235,26 @@ TEST_F(ShowcaseTest, GifBytesStayAsRecorded) {
   ASSERT_TRUE(fs::exists(nature / "Dune.jpg")) << "install the Debian package mate-backgrounds";
   struct Case {
     const char* name;
-    std::vector<const char*> photos;
+    const char* photos;  // in list order, separated by spaces
     int workers, speed;
     const char* sha256;
   };
   const Case cases[] = {
-      {"three", {"Dune.jpg", "Wood.jpg", "missing.jpg", "LadyBird.jpg"}, 2, 300,
+      {"three", "Dune.jpg Wood.jpg missing.jpg LadyBird.jpg", 2, 300,
        "23deb8d8ed714e0316a5ae049dc9d861ac1850e4c794c04f19e1b39ee2d178a2"},
-      {"three, one worker", {"Dune.jpg", "Wood.jpg", "missing.jpg", "LadyBird.jpg"}, 1, 300,
+      {"three, one worker", "Dune.jpg Wood.jpg missing.jpg LadyBird.jpg", 1, 300,
        "23deb8d8ed714e0316a5ae049dc9d861ac1850e4c794c04f19e1b39ee2d178a2"},
-      {"five, three workers", {"Storm.jpg", "Aqua.jpg", "Garden.jpg", "Blinds.jpg", "TwoWings.jpg"}, 3, 70,
+      {"five, three workers", "Storm.jpg Aqua.jpg Garden.jpg Blinds.jpg TwoWings.jpg", 3, 70,
        "dc7749374d1856c6ca9fa6790aef2840af6ef9a21092734e0596b19fa7fd1189"},
-      {"one alone", {"missing.jpg", "FreshFlower.jpg"}, 2, 1000,
+      {"one alone", "missing.jpg FreshFlower.jpg", 2, 1000,
        "94648bb7e59b9bebbde38aeebf243462591ef3fa831f00223a4545f4d880c2fb"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = gallivo::test::freshDir("bytes");
     std::vector<fs::path> files;
-    for (const char* photo : c.photos) files.push_back(nature / photo);
+    std::istringstream photos(c.photos);
+    for (std::string photo; photos >> photo;) files.push_back(nature / photo);
     CSetMgr& s = CSetMgr::Instance();
     s.ResetToDefaults();
     s.set_bPhotoGIF(1);
@@ -333,7 +334,8 @@ TEST_F(ShowcaseTest, CancelEndsThePrePass) {
   s.set_strGIFPath(Q(dir / "show.gif"));
   ExportJob job(PlanOf(Items(files)));
   // Cancelled the moment the pre-pass starts, on the worker that runs it.
-  QObject::connect(&job, &ExportJob::prePassStarted, &job, [&] { job.Cancel(); }, Qt::DirectConnection);
+  QObject::connect(
+      &job, &ExportJob::prePassStarted, &job, [&] { job.Cancel(); }, Qt::DirectConnection);
   job.Start();
   job.Wait();
   const ExportSummary summary = job.Summary();
@@ -379,7 +381,8 @@ TEST_F(ShowcaseTest, CollectorWritesInListOrderWhateverTheArrival) {
     EXPECT_FALSE(collector.AddFrame(3, EngineImage(Solid(60, 40, colour(3)))));  // handed in already
     QString why;
     ASSERT_TRUE(collector.Finish(&why)) << why.toStdString();
-    const std::vector<int> expected = c.cancel ? std::vector<int>{2, 3, 6, 7} : std::vector<int>{0, 1, 2, 3, 4, 6, 7};
+    const std::vector<int> expected =
+        c.cancel ? std::vector<int>{2, 3, 6, 7} : std::vector<int>{0, 1, 2, 3, 4, 6, 7};
     EXPECT_EQ(collector.FilledCount(), int(expected.size()));
     const GifInfo info = ReadWithPil(gif);
     ASSERT_EQ(info.list.size(), expected.size());
@@ -425,8 +428,9 @@ TEST_F(ShowcaseTest, MemoryDoesNotGrowWithTheList) {
   long peaks[2] = {};
   const int counts[2] = {4, 48};
   for (int n = 0; n < 2; ++n) {
-    std::vector<std::string> args = {"-q", "--settings", (dir / "settings.xml").string(), "--set", "bPhotoResize=1",
-                                     "--set", "nResizeSimpleType=2", "--gif", (dir / "show.gif").string()};
+    std::vector<std::string> args = {"-q", "--settings", (dir / "settings.xml").string()};
+    for (const char* set : {"bPhotoResize=1", "nResizeSimpleType=2"}) args.insert(args.end(), {"--set", set});
+    args.insert(args.end(), {"--gif", (dir / "show.gif").string()});
     for (int i = 0; i < counts[n]; ++i) args.push_back((dir / "one.jpg").string());
     const auto [peak, status] = RunnerPeak(args);
     ASSERT_EQ(status, 0) << counts[n] << " pictures";
@@ -434,8 +438,8 @@ TEST_F(ShowcaseTest, MemoryDoesNotGrowWithTheList) {
     peaks[n] = peak;
   }
   RecordProperty("peaks", std::to_string(peaks[0]) + " " + std::to_string(peaks[1]));
-  EXPECT_LT(peaks[1] - peaks[0], 12 * 1024) << "peak " << peaks[0] << " KiB with 4 pictures, " << peaks[1]
-                                            << " KiB with 48";
+  EXPECT_LT(peaks[1] - peaks[0], 12 * 1024)
+      << "peak " << peaks[0] << " KiB with 4 pictures, " << peaks[1] << " KiB with 48";
 }
 
 }  // namespace
