@@ -55,8 +55,8 @@ struct ExportJob::Impl {
     std::lock_guard guard(prePassLock);
     if (!canvas) {
       emit job->prePassStarted();
-      canvas = ShowcasePrePass(plan.pictures, plan.settings);
-      collector.Reset(canvas->frames);
+      canvas = ShowcasePrePass(plan.pictures, plan.settings, [this] { return cancel.load(); });
+      collector.Reset(canvas->frames, plan.GifPath());
     }
     return *canvas;
   }
@@ -70,6 +70,8 @@ struct ExportJob::Impl {
     ImageSlot slot;
     while (!cancel.load() && source.Next(item)) {
       chain.ProcessOne(item, slot);
+      // A picture without its frame must not hold up the frames after it.
+      if (showcase && slot.failure != FailureKind::None) collector.Drop(item.index);
       ItemDone(item, slot);
     }
     // The last worker out completes the run.
@@ -89,7 +91,7 @@ struct ExportJob::Impl {
     if (result.showcase) {
       if (!result.Cancelled()) {
         QString why;
-        result.gifWritten = collector.SaveAnimation(plan.GifPath(), &why);
+        result.gifWritten = collector.Finish(&why);
         if (!result.gifWritten) result.gifError = why;
       }
       collector.ReleaseAnimation();
@@ -148,7 +150,10 @@ void ExportJob::Start() {
   for (int i = 0; i < d_->workers; ++i) d_->threads.emplace_back([this] { d_->Work(); });
 }
 
-void ExportJob::Cancel() { d_->cancel = true; }
+void ExportJob::Cancel() {
+  d_->cancel = true;
+  d_->collector.Cancel();
+}
 
 void ExportJob::Wait() { d_->Join(); }
 
