@@ -2,14 +2,18 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 namespace zelvo {
 namespace {
 
 constexpr uint8_t kIccTag[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
 constexpr size_t kChunkHead = sizeof kIccTag + 2;  // tag, sequence number, count
+constexpr int kFastEncodeSteps = 8192;
 
 struct ProfileCloser {
   void operator()(void* p) const noexcept { cmsCloseProfile(p); }
@@ -37,13 +41,14 @@ bool isSrgb(cmsHPROFILE p) {
   const cmsTagSignature trc[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
   for (int i = 0; i < 3; ++i) {
     const auto* c = static_cast<const cmsCIEXYZ*>(cmsReadTag(p, xyz[i]));
-    if (!c || std::fabs(c->X - kColorants[i].X) > 0.002 || std::fabs(c->Y - kColorants[i].Y) > 0.002 ||
-        std::fabs(c->Z - kColorants[i].Z) > 0.002)
+    if (!c || !(std::fabs(c->X - kColorants[i].X) <= 0.002 && std::fabs(c->Y - kColorants[i].Y) <= 0.002 &&
+                std::fabs(c->Z - kColorants[i].Z) <= 0.002))
       return false;
     const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(p, trc[i]));
     if (!curve) return false;
     for (double v : {0.02, 0.1, 0.25, 0.5, 0.75, 1.0})
-      if (std::fabs(cmsEvalToneCurveFloat(curve, cmsFloat32Number(v)) - srgbCurve(v)) > 0.002) return false;
+      if (!(std::fabs(cmsEvalToneCurveFloat(curve, cmsFloat32Number(v)) - srgbCurve(v)) <= 0.002))
+        return false;
   }
   return true;
 }
@@ -77,13 +82,152 @@ void convertPalette(Image& img, cmsHPROFILE profile, cmsColorSpaceSignature spac
   img.info.cacheValid = false;
 }
 
-void convertRows(Image& img, cmsHPROFILE profile) {
-  TransformPtr t = makeTransform(profile, TYPE_BGR_8, TYPE_BGR_8);
-  if (!t) return;
+// The common case, an RGB matrix-shaper profile, as a plain per-pixel path: input curves,
+// one matrix into linear sRGB, the sRGB curve. Several times faster than Little CMS's general
+// 8-bit path, and checked against it on a grid of colours before it is trusted.
+struct FastRgb {
+  float m[9];                     // linear input RGB to linear sRGB, row-major
+  float lin[3][256];              // input curves (red, green, blue)
+  uint8_t enc[kFastEncodeSteps];  // linear sRGB to 8 bits
+};
+
+bool colorants(cmsHPROFILE p, double out[9]) {
+  const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+  for (int c = 0; c < 3; ++c) {
+    const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(p, tags[c]));
+    if (!xyz) return false;
+    out[0 + c] = xyz->X, out[3 + c] = xyz->Y, out[6 + c] = xyz->Z;  // one column per colorant
+  }
+  return true;
+}
+
+bool invert3(const double a[9], double out[9]) {
+  const double det = a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
+                     a[2] * (a[3] * a[7] - a[4] * a[6]);
+  if (!std::isfinite(det) || std::fabs(det) < 1e-9) return false;
+  out[0] = (a[4] * a[8] - a[5] * a[7]) / det, out[1] = (a[2] * a[7] - a[1] * a[8]) / det;
+  out[2] = (a[1] * a[5] - a[2] * a[4]) / det, out[3] = (a[5] * a[6] - a[3] * a[8]) / det;
+  out[4] = (a[0] * a[8] - a[2] * a[6]) / det, out[5] = (a[2] * a[3] - a[0] * a[5]) / det;
+  out[6] = (a[3] * a[7] - a[4] * a[6]) / det, out[7] = (a[1] * a[6] - a[0] * a[7]) / det;
+  out[8] = (a[0] * a[4] - a[1] * a[3]) / det;
+  return true;
+}
+
+void applyFast(const FastRgb& f, uint8_t* bgr, uint32_t pixels) {
+  constexpr float kTop = float(kFastEncodeSteps - 1);
+  for (uint32_t i = 0; i < pixels; ++i, bgr += 3) {
+    const float r = f.lin[0][bgr[2]], g = f.lin[1][bgr[1]], b = f.lin[2][bgr[0]];
+    float v[3];
+    for (int c = 0; c < 3; ++c)
+      v[c] = std::clamp(f.m[c * 3] * r + f.m[c * 3 + 1] * g + f.m[c * 3 + 2] * b, 0.0f, 1.0f) * kTop + 0.5f;
+    bgr[2] = f.enc[int(v[0])], bgr[1] = f.enc[int(v[1])], bgr[0] = f.enc[int(v[2])];
+  }
+}
+
+// The fast path for this profile, or null when it is no matrix-shaper or strays more than
+// one level from Little CMS anywhere on the check grid.
+std::unique_ptr<FastRgb> buildFast(cmsHPROFILE profile, cmsHTRANSFORM reference) {
+  if (cmsGetColorSpace(profile) != cmsSigRgbData) return nullptr;
+  ProfilePtr srgb(cmsCreate_sRGBProfile());
+  double in[9], out[9], outInv[9];
+  if (!srgb || !colorants(profile, in) || !colorants(srgb.get(), out) || !invert3(out, outInv))
+    return nullptr;
+  auto f = std::make_unique<FastRgb>();
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      f->m[r * 3 + c] =
+          float(outInv[r * 3] * in[c] + outInv[r * 3 + 1] * in[3 + c] + outInv[r * 3 + 2] * in[6 + c]);
+  const cmsTagSignature trc[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+  for (int c = 0; c < 3; ++c) {
+    const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, trc[c]));
+    if (!curve) return nullptr;
+    for (int v = 0; v < 256; ++v) {
+      // A hostile curve may answer anything: only finite values in range reach the arithmetic.
+      const float y = cmsEvalToneCurveFloat(curve, cmsFloat32Number(v / 255.0));
+      if (!std::isfinite(y)) return nullptr;
+      f->lin[c][v] = std::clamp(y, 0.0f, 1.0f);
+    }
+  }
+  for (float m : f->m)
+    if (!std::isfinite(m) || std::fabs(m) > 64) return nullptr;
+  for (int i = 0; i < kFastEncodeSteps; ++i) {
+    const double v = double(i) / (kFastEncodeSteps - 1);
+    const double e = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    f->enc[i] = uint8_t(std::clamp(e * 255.0 + 0.5, 0.0, 255.0));
+  }
+  std::vector<uint8_t> grid, ours;
+  for (int b = 0; b < 256; b += 15)
+    for (int g = 0; g < 256; g += 15)
+      for (int r = 0; r < 256; r += 15) grid.insert(grid.end(), {uint8_t(b), uint8_t(g), uint8_t(r)});
+  ours = grid;
+  const uint32_t n = uint32_t(grid.size() / 3);
+  cmsDoTransform(reference, grid.data(), grid.data(), n);
+  applyFast(*f, ours.data(), n);
+  for (size_t i = 0; i < grid.size(); ++i)
+    if (std::abs(int(grid[i]) - int(ours[i])) > 1) return nullptr;
+  return f;
+}
+
+// What was decided for a profile seen lately: a batch usually brings one camera's profile
+// many times, and opening it, checking it and building a transform cost more than the
+// conversion of a slimmed picture.
+enum class Verdict { Unknown, Keep, Fast, General };
+
+class ProfileCache {
+ public:
+  Verdict find(const std::vector<uint8_t>& bytes, std::shared_ptr<const FastRgb>* fast) {
+    std::lock_guard lock(mutex_);
+    for (const Entry& e : entries_)
+      if (e.bytes == bytes) {
+        *fast = e.fast;
+        return e.verdict;
+      }
+    return Verdict::Unknown;
+  }
+  void add(const std::vector<uint8_t>& bytes, Verdict verdict, std::shared_ptr<const FastRgb> fast) {
+    if (bytes.size() > kLargestKept) return;
+    try {
+      std::lock_guard lock(mutex_);
+      if (entries_.size() >= kEntries) entries_.erase(entries_.begin());
+      entries_.push_back({bytes, verdict, std::move(fast)});
+    } catch (const std::bad_alloc&) {
+      // Not remembered: the next picture decides again.
+    }
+  }
+
+ private:
+  struct Entry {
+    std::vector<uint8_t> bytes;
+    Verdict verdict;
+    std::shared_ptr<const FastRgb> fast;
+  };
+  static constexpr size_t kEntries = 8;
+  static constexpr size_t kLargestKept = size_t(1) << 20;
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+ProfileCache& profileCache() {
+  static ProfileCache cache;
+  return cache;
+}
+
+void applyRows(Image& img, const FastRgb* fast, cmsHTRANSFORM t) {
   for (int32_t y = 0; y < img.height(); ++y) {
     uint8_t* row = img.row(y);
-    cmsDoTransform(t.get(), row, row, cmsUInt32Number(img.width()));
+    if (fast)
+      applyFast(*fast, row, uint32_t(img.width()));
+    else
+      cmsDoTransform(t, row, row, cmsUInt32Number(img.width()));
   }
+}
+
+void convertRows(Image& img, cmsHPROFILE profile, const std::vector<uint8_t>& bytes) {
+  TransformPtr t = makeTransform(profile, TYPE_BGR_8, TYPE_BGR_8);
+  if (!t) return;
+  std::shared_ptr<const FastRgb> fast = buildFast(profile, t.get());
+  profileCache().add(bytes, fast ? Verdict::Fast : Verdict::General, fast);
+  applyRows(img, fast.get(), t.get());
 }
 
 }  // namespace
@@ -123,14 +267,25 @@ void convertToSrgb(Image& img) {
   std::vector<uint8_t> bytes = std::move(img.iccProfile);
   img.iccProfile.clear();
   if (bytes.empty() || !img.valid()) return;
+  const bool rows = !img.palette() && img.depth() == 24;
+  if (rows) {
+    std::shared_ptr<const FastRgb> fast;
+    const Verdict known = profileCache().find(bytes, &fast);
+    if (known == Verdict::Keep) return;
+    if (known == Verdict::Fast) return applyRows(img, fast.get(), nullptr);
+  }
   ProfilePtr profile = openProfile(bytes);
-  if (!profile || isSrgb(profile.get())) return;
+  if (!profile) return;
+  if (isSrgb(profile.get())) {
+    profileCache().add(bytes, Verdict::Keep, nullptr);
+    return;
+  }
   const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
   if (img.palette()) {
     if (space == cmsSigRgbData || (space == cmsSigGrayData && img.isGray()))
       convertPalette(img, profile.get(), space);
-  } else if (img.depth() == 24 && space == cmsSigRgbData) {
-    convertRows(img, profile.get());
+  } else if (rows && space == cmsSigRgbData) {
+    convertRows(img, profile.get(), bytes);
   }
 }
 
