@@ -14,6 +14,8 @@ namespace {
 constexpr uint8_t kIccTag[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
 constexpr size_t kChunkHead = sizeof kIccTag + 2;  // tag, sequence number, count
 constexpr int kFastEncodeSteps = 8192;
+constexpr int kFastShift = 8;
+constexpr int32_t kFastHalf = 1 << (kFastShift - 1);
 
 struct ProfileCloser {
   void operator()(void* p) const noexcept { cmsCloseProfile(p); }
@@ -88,6 +90,9 @@ void convertPalette(Image& img, cmsHPROFILE profile, cmsColorSpaceSignature spac
 struct FastRgb {
   float m[9];                     // linear input RGB to linear sRGB, row-major
   float lin[3][256];              // input curves (red, green, blue)
+  // m times lin per input channel and level, in fixed point (kFastShift bits below
+  // kFastEncodeSteps): the three output sums come from three table rows and two additions.
+  int32_t part[3][256][4];
   uint8_t enc[kFastEncodeSteps];  // linear sRGB to 8 bits
 };
 
@@ -114,13 +119,14 @@ bool invert3(const double a[9], double out[9]) {
 }
 
 void applyFast(const FastRgb& f, uint8_t* bgr, uint32_t pixels) {
-  constexpr float kTop = float(kFastEncodeSteps - 1);
+  constexpr int32_t kTop = kFastEncodeSteps - 1;
   for (uint32_t i = 0; i < pixels; ++i, bgr += 3) {
-    const float r = f.lin[0][bgr[2]], g = f.lin[1][bgr[1]], b = f.lin[2][bgr[0]];
-    float v[3];
-    for (int c = 0; c < 3; ++c)
-      v[c] = std::clamp(f.m[c * 3] * r + f.m[c * 3 + 1] * g + f.m[c * 3 + 2] * b, 0.0f, 1.0f) * kTop + 0.5f;
-    bgr[2] = f.enc[int(v[0])], bgr[1] = f.enc[int(v[1])], bgr[0] = f.enc[int(v[2])];
+    const int32_t* r = f.part[0][bgr[2]];
+    const int32_t* g = f.part[1][bgr[1]];
+    const int32_t* b = f.part[2][bgr[0]];
+    int32_t v[4];
+    for (int c = 0; c < 4; ++c) v[c] = std::clamp((r[c] + g[c] + b[c] + kFastHalf) >> kFastShift, 0, kTop);
+    bgr[2] = f.enc[v[0]], bgr[1] = f.enc[v[1]], bgr[0] = f.enc[v[2]];
   }
 }
 
@@ -150,6 +156,14 @@ std::unique_ptr<FastRgb> buildFast(cmsHPROFILE profile, cmsHTRANSFORM reference)
   }
   for (float m : f->m)
     if (!std::isfinite(m) || std::fabs(m) > 64) return nullptr;
+  // |m| <= 64 and lin in [0, 1]: every part fits 31 bits, and so does the sum of three.
+  constexpr double kScale = double(kFastEncodeSteps - 1) * (1 << kFastShift);
+  for (int c = 0; c < 3; ++c)
+    for (int v = 0; v < 256; ++v) {
+      for (int o = 0; o < 3; ++o)
+        f->part[c][v][o] = int32_t(std::lround(f->m[o * 3 + c] * f->lin[c][v] * kScale));
+      f->part[c][v][3] = 0;
+    }
   for (int i = 0; i < kFastEncodeSteps; ++i) {
     const double v = double(i) / (kFastEncodeSteps - 1);
     const double e = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
