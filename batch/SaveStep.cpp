@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "JpegOptions.h"
 #include "OutputName.h"
 
 bool SaveStep::Process(const PictureItem& item, ImageSlot& slot) {
@@ -12,6 +13,8 @@ bool SaveStep::Process(const PictureItem& item, ImageSlot& slot) {
     slot.Fail(FailureKind::WriteFailed, why);
     return false;
   }
+  slot.image.SetCodecOption(ZV_TYPE_JPG,
+                            ExportJpegOptions(slot.image.CodecOption(ZV_TYPE_JPG), slot.image.Size()));
   if (!slot.image.Save(path, ZV_TYPE_JPG)) {
     why = slot.image.LastError();
     // The empty file is ours: it was created for this picture a moment ago.

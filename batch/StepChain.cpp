@@ -2,6 +2,7 @@
 
 #include "CornerStep.h"
 #include "ExportPlan.h"
+#include "FlattenStep.h"
 #include "FrameStep.h"
 #include "GifSteps.h"
 #include "JpegQualityStep.h"
@@ -93,6 +94,7 @@ std::unique_ptr<ProcessStep> save(const ChainInputs& in) {
   return std::make_unique<SaveStep>(in.plan.ExportFolder(), in.plan.settings.bPkvToJpg != 0);
 }
 std::unique_ptr<ProcessStep> preview(const ChainInputs&) { return std::make_unique<PreviewStep>(); }
+std::unique_ptr<ProcessStep> flatten(const ChainInputs&) { return std::make_unique<FlattenStep>(); }
 
 // The steps shared by both chains, in their fixed order (positions 1 to 8).
 const ChainRow kEffectRows[] = {
@@ -108,15 +110,16 @@ const ChainRow kEffectRows[] = {
 
 // What ends an export chain (positions 9 and 10).
 const ChainRow kExportTail[] = {
-    {writing, quality},  // 9
-    {showcase, gifFit},  // 10, showcase
-    {showcase, gifAdd},
-    {writing, save},  // 10, one file per picture
+    {writing, quality},                   // 9
+    {always, flatten},                    // on white: neither a JPEG nor a showcase frame keeps transparency
+    {showcase, gifFit},                   // 10, showcase
+    {showcase, gifAdd}, {writing, save},  // 10, one file per picture
 };
 
 // What ends a preview chain: never saves.
 const ChainRow kPreviewTail[] = {
     {always, quality},
+    {always, flatten},  // the preview shows what the export writes
     {always, preview},
 };
 

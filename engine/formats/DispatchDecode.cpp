@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-
 #include "Codec.h"
+#include "ColourProfile.h"
 #include "Dispatch.h"
 #include "zlvplatform.h"
 
@@ -74,6 +74,9 @@ static bool tryDecoder(Image& self, const Codec& codec, StreamRef in, uint32_t r
     return false;
   }
   const uint32_t found = tmp->info.type ? tmp->info.type : codec.type;
+  tmp->info.type = found;
+  if (tmp->info.escape != -1 && wantsSrgb(*tmp)) convertToSrgb(*tmp);
+  std::vector<uint8_t> icc = std::move(tmp->iccProfile);
   std::vector<uint8_t> exif = std::move(tmp->exif);
   const int32_t orientation = tmp->exifOrientation;
   if (!self.transfer(*tmp, true)) {
@@ -81,6 +84,7 @@ static bool tryDecoder(Image& self, const Codec& codec, StreamRef in, uint32_t r
     return false;
   }
   self.exif = std::move(exif);
+  self.iccProfile = std::move(icc);
   self.exifOrientation = orientation;
   self.setType(found);
   return true;

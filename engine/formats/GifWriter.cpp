@@ -23,8 +23,8 @@ bool fitsGif(const Image& img) { return img.width() <= 0xFFFF && img.height() <=
 
 // Option 1 writes literal codes; run-length (2) and every other value write LZW.
 GifCoding codingFor(const Image& img) {
-  return img.info.codecOptions[ZV_TYPE_GIF] == kOptionUncompressed ? GifCoding::Uncompressed
-                                                                    : GifCoding::Lzw;
+  const uint32_t option = img.info.codecOptions[ZV_TYPE_GIF] & ~uint32_t(ZV_DECODE_TO_SRGB);
+  return option == kOptionUncompressed ? GifCoding::Uncompressed : GifCoding::Lzw;
 }
 
 void writeColourTable(GifOutput& o, const ZvRGBQuad* pal, uint32_t count, int depth) {

@@ -73,6 +73,11 @@ enum {
   ZV_JPEG_UPRIGHT = 0x20000
 };
 
+/* Any format's option word (word 0 stands for every format, also while detecting): a decoded
+   picture that embeds a colour profile other than sRGB is converted to sRGB (perceptual,
+   black-point compensation). No format uses this bit for anything else. Off by default. */
+enum { ZV_DECODE_TO_SRGB = 0x40000 };
+
 /* Interpolation methods of ResampleInterpolated and Rotate. Only bilinear is built; other
    codes sample the nearest pixel. */
 enum ZvInterpolation { ZV_INTERPOLATE_BILINEAR = 2 };
