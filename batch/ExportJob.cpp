@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "AtomicPublish.h"
 #include "GifCollector.h"
 #include "PictureSource.h"
 #include "ShowcasePrePass.h"
@@ -29,6 +30,7 @@ struct ExportJob::Impl {
   // Held only around the pre-pass, so it runs once and before any chain.
   std::mutex prePassLock;
   std::optional<ShowcaseCanvas> canvas;
+  std::once_flag tidied;
 
   mutable std::mutex summaryLock;
   ExportSummary summary;
@@ -62,6 +64,8 @@ struct ExportJob::Impl {
   }
 
   void Work() {
+    // Hidden temporaries that a killed run left in the folder go before anything is written.
+    std::call_once(tidied, [this] { RemoveDeadTemporaries(plan.ExportFolder()); });
     // Only a showcase reads what the pre-pass finds; other runs skip the extra decodes.
     std::optional<ShowcaseRun> showcase;
     if (plan.Showcase()) showcase.emplace(ShowcaseRun{Canvas().size, collector});

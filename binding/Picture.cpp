@@ -85,6 +85,18 @@ bool PictureView::Save(const QString& path, uint32_t type) {
   return image_ && image_->ops->Save(image_, EngineText(path), type);
 }
 
+QByteArray PictureView::Encode(uint32_t type) {
+  if (!image_) return {};
+  uint8_t* buffer = nullptr;
+  int32_t size = 0;
+  if (!image_->ops->EncodeMemory(image_, &buffer, &size, type)) return {};
+  // The buffer is the engine's: copied, then given back to it.
+  QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size > 0 ? size : 0));
+  image_->ops->Free(image_, buffer);
+  if (bytes.isEmpty()) Refuse("Encode: out of memory");
+  return bytes;
+}
+
 int64_t PictureView::EncodedSize(uint32_t type) {
   if (!IsValid()) return -1;
   // The engine's counting stream takes the bytes and keeps only their number.

@@ -6,6 +6,7 @@
 // owns) and carries every operation; Picture adds ownership and releases through the engine.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -45,6 +46,9 @@ class PictureView {
   bool SetDecodeSizeHint(QSize size);
   void SetLoadAllFrames(bool all);
   bool Save(const QString& path, uint32_t type);
+  // The picture encoded as `type`, for a caller that writes the file itself; empty (with
+  // LastError) when the engine cannot encode it.
+  QByteArray Encode(uint32_t type);
   // Bytes the picture takes encoded as `type`, counted without writing anything; -1 when the
   // engine cannot encode it.
   int64_t EncodedSize(uint32_t type);

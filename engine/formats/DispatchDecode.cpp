@@ -31,9 +31,14 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-FilePtr openFile(const char16_t* path, const char* mode) {
+// A picture file for reading; anything but a regular file fails with its own message (a
+// file that cannot be opened leaves the message as it was).
+FilePtr openFile(Image& img, const char16_t* path) {
   if (!path || !*path) return nullptr;
-  return FilePtr(std::fopen(zlv::toUtf8(path).c_str(), mode));
+  bool notRegular = false;
+  FilePtr f(openRegularFile(zlv::toUtf8(path).c_str(), &notRegular));
+  if (notRegular) img.setLastError(kNotRegularFile);
+  return f;
 }
 
 // A decoder reachable by asking for `type` directly: 21 comes by detection only.
@@ -151,13 +156,13 @@ bool decodeFile(Image& img, FILE* file, uint32_t type) {
 
 bool load(Image& img, const char16_t* path, uint32_t type) {
   if (directDecoder(type)) {
-    FilePtr f = openFile(path, "rb");
+    FilePtr f = openFile(img, path);
     if (!f) return false;
     if (decodeFile(img, f.get(), type)) return true;
     if (std::strcmp(img.lastError(), "break") == 0) return false;
   }
   const std::string kept = img.lastError();
-  FilePtr f = openFile(path, "rb");
+  FilePtr f = openFile(img, path);
   if (!f) return false;
   const bool ok = decodeFile(img, f.get(), ZV_TYPE_UNKNOWN);
   if (!ok && type != ZV_TYPE_UNKNOWN && std::strcmp(img.lastError(), "break") != 0)
