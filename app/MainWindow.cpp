@@ -16,6 +16,7 @@
 #include "Artwork.h"
 #include "ControlNames.h"
 #include "GenerateRules.h"
+#include "GifFileChoice.h"
 #include "MakerSite.h"
 #include "PictureSupply.h"
 #include "ProgramPaths.h"
@@ -269,10 +270,8 @@ bool MainWindow::ChooseDestination() {
   CSetMgr& settings = CSetMgr::Instance();
   UserDialogs& dialogs = UserDialogs::Current();
   if (settings.bPhotoGIF()) {
-    const QString chosen =
-        dialogs.SaveFile(this, QStringLiteral("保存动态展示图片"), GenerateText::kGifFilter);
-    if (chosen.isEmpty()) return false;
-    const QString gif = WithGifExtension(chosen);
+    const QString gif = ChooseGifFile(this, dialogs);
+    if (gif.isEmpty()) return false;
     settings.set_strExportDir(AsExportFolder(QFileInfo(gif).absolutePath()));
     settings.set_strGIFPath(gif);
     return true;

@@ -13,6 +13,7 @@
 #include "FolderScanner.h"
 #include "PictureFiles.h"
 #include "PictureTileView.h"
+#include "RegularFile.h"
 #include "SetMgr.h"
 #include "ThumbnailWorker.h"
 #include "UserDialogs.h"
@@ -88,7 +89,7 @@ void PictureListWidget::AddPath(const QString& path) {
 
 void PictureListWidget::AddFile(const QString& path) {
   const QString lower = path.toLower();
-  if (!IsSupportedPicture(lower)) return;
+  if (!IsSupportedPicture(lower) || !NotAFileKind(path).isEmpty()) return;
   const FoundPicture picture{lower, path};
   append(std::span(&picture, 1));
 }

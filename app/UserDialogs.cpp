@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -39,6 +40,16 @@ void UserDialogs::Install(UserDialogs* dialogs) { gCurrent = dialogs; }
 
 QString UserDialogs::OpenFile(QWidget* parent, const QString& title, const QString& filter) {
   return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+bool UserDialogs::ConfirmReplace(QWidget* parent, const QString& title, const QString& path) {
+  // The save dialog's own question, in its style: a warning, yes or no, no by default.
+  QMessageBox box(QMessageBox::Warning, title,
+                  QStringLiteral("“%1”已存在。\n要替换它吗？").arg(QFileInfo(path).fileName()),
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setObjectName(QStringLiteral("replaceQuestion"));
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 QColor UserDialogs::ChooseColor(QWidget* parent, const QColor& initial) {

@@ -24,6 +24,9 @@ class UserDialogs {
   virtual QStringList OpenFiles(QWidget* parent, const QString& title, const QString& filter) = 0;
   // Single-file open dialog; empty on cancel.
   virtual QString OpenFile(QWidget* parent, const QString& title, const QString& filter);
+  // Asks, as a save dialog does, whether the existing file `path` may be replaced; true on
+  // yes. `title` is the save dialog's.
+  virtual bool ConfirmReplace(QWidget* parent, const QString& title, const QString& path);
   // Colour chooser; an invalid colour on cancel.
   virtual QColor ChooseColor(QWidget* parent, const QColor& initial);
 

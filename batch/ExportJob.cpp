@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "AtomicPublish.h"
 #include "GifCollector.h"
 #include "PictureSource.h"
 #include "ShowcasePrePass.h"
@@ -29,6 +30,7 @@ struct ExportJob::Impl {
   // Held only around the pre-pass, so it runs once and before any chain.
   std::mutex prePassLock;
   std::optional<ShowcaseCanvas> canvas;
+  std::once_flag tidied;
 
   mutable std::mutex summaryLock;
   ExportSummary summary;
@@ -56,13 +58,15 @@ struct ExportJob::Impl {
     std::lock_guard guard(prePassLock);
     if (!canvas) {
       emit job->prePassStarted();
-      canvas = ShowcasePrePass(plan.pictures, plan.settings);
-      collector.Reset(canvas->frames);
+      canvas = ShowcasePrePass(plan.pictures, plan.settings, [this] { return cancel.load(); });
+      collector.Reset(canvas->frames, plan.GifPath());
     }
     return *canvas;
   }
 
   void Work() {
+    // Hidden temporaries that a killed run left in the folder go before anything is written.
+    std::call_once(tidied, [this] { RemoveDeadTemporaries(plan.ExportFolder()); });
     // Only a showcase reads what the pre-pass finds; other runs skip the extra decodes.
     std::optional<ShowcaseRun> showcase;
     if (plan.Showcase()) showcase.emplace(ShowcaseRun{Canvas().size, collector});
@@ -71,6 +75,8 @@ struct ExportJob::Impl {
     ImageSlot slot;
     while (!cancel.load() && source.Next(item)) {
       chain.ProcessOne(item, slot);
+      // A picture without its frame must not hold up the frames after it.
+      if (showcase && slot.failure != FailureKind::None) collector.Drop(item.index);
       ItemDone(item, slot);
     }
     // The last worker out completes the run.
@@ -90,7 +96,7 @@ struct ExportJob::Impl {
     if (result.showcase) {
       if (!result.Cancelled()) {
         QString why;
-        result.gifWritten = collector.SaveAnimation(plan.GifPath(), &why);
+        result.gifWritten = collector.Finish(&why);
         if (!result.gifWritten) result.gifError = why;
       }
       collector.ReleaseAnimation();
@@ -149,7 +155,10 @@ void ExportJob::Start() {
   for (int i = 0; i < d_->workers; ++i) d_->threads.emplace_back([this] { d_->Work(); });
 }
 
-void ExportJob::Cancel() { d_->cancel = true; }
+void ExportJob::Cancel() {
+  d_->cancel = true;
+  d_->collector.Cancel();
+}
 
 void ExportJob::Wait() { d_->Join(); }
 

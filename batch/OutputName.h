@@ -1,7 +1,7 @@
 // Names of the output files. All outputs go flat into the export folder, named after their
-// source; a name already taken gets "[n]" before the extension. A name is reserved by
-// creating the file exclusively, so two workers never choose the same name and no existing
-// file is ever overwritten; the save then replaces the empty reserved file.
+// source; a name already taken gets "[n]" before the extension. The saving step publishes a
+// finished file under the first free name (AtomicPublish); MakeOutputName instead reserves a
+// name by creating an empty file exclusively, for a caller that then writes it in place.
 #pragma once
 
 #include <QString>

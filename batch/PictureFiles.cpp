@@ -104,7 +104,11 @@ bool ScanFolder(const QString& folder, bool subFolders, const PictureFound& foun
       const QFileInfo info = it.nextFileInfo();
       QString name = info.fileName();
       if (name.startsWith(QLatin1Char('.'))) continue;
-      entries.push_back({std::move(name), info.isDir()});
+      const bool isFolder = info.isDir();
+      // Only regular files (and links to them) are pictures: opening a pipe would hang. A
+      // dangling link stays, to fail by name like any missing file.
+      if (!isFolder && info.exists() && !info.isFile()) continue;
+      entries.push_back({std::move(name), isFolder});
     }
     std::sort(entries.begin(), entries.end(), namedBefore);
     for (const Entry& entry : entries) {

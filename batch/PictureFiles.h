@@ -30,7 +30,8 @@ using PictureFound = std::function<bool(const QString& filePath)>;
 
 // Scans a folder breadth-first. Within a folder, names are sorted case-insensitively (ties
 // case-sensitively, so the order is total). Names beginning with "." are skipped, files and
-// folders alike; a folder is never taken for a picture whatever its name. Sub-folders only
+// folders alike; a folder is never taken for a picture whatever its name, nor a pipe, socket
+// or device. Sub-folders only
 // when asked; links to folders are followed, each real folder read once, so a link loop ends.
 // Stops between entries once `cancel` is set or the callback returns false. Returns true when
 // the scan ran to its end.

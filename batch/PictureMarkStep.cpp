@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "BitmapHandleCanvas.h"
+#include "RegularFile.h"
 #include "SetMgr.h"
 
 PictureMarkSettings PictureMarkSettings::FromSettings(const SettingsData& s) {
@@ -19,7 +20,9 @@ PictureMarkSettings PictureMarkSettings::FromSettings(const SettingsData& s) {
 }
 
 QImage ReadMarkPicture(const QString& path, QString* why) {
-  QImageReader reader(path);
+  QFile file;
+  if (!OpenRegularFile(file, path, why)) return {};
+  QImageReader reader(&file);
   reader.setAutoTransform(false);
   const QSize size = reader.size();
   // Check the size the header announces before anything is decoded.

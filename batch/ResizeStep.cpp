@@ -1,5 +1,6 @@
 #include "ResizeStep.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "SetMgr.h"
@@ -7,7 +8,7 @@
 int32_t SlimWidth(const SettingsData& settings) {
   constexpr int32_t kPresets[] = {310, 500, 700};
   const int32_t type = settings.nResizeSimpleType;
-  return type >= 0 && type < 3 ? kPresets[type] : settings.nResizeWidth;
+  return type >= 0 && type < 3 ? kPresets[type] : std::max(settings.nResizeWidth, 0);
 }
 
 uint32_t SlimHeight(uint32_t width, uint32_t height, uint32_t target) {
@@ -22,7 +23,6 @@ bool ResizeStep::Process(const PictureItem&, ImageSlot& slot) {
   const QSize full = std::exchange(slot.fullSize, QSize());
   const int32_t w = full.isEmpty() ? image.Width() : full.width();
   const int32_t h = full.isEmpty() ? image.Height() : full.height();
-  // A hand-edited width of 0 or less would make no picture at all: such a width is ignored.
   if (target <= 0 || w <= target) return true;
   uint32_t newHeight = SlimHeight(uint32_t(w), uint32_t(h), uint32_t(target));
   if (newHeight == 0) newHeight = 1;  // a thin strip keeps one row

@@ -1,24 +1,33 @@
 #include "SaveStep.h"
 
-#include <QFile>
-
+#include "AtomicPublish.h"
+#include "JpegOptions.h"
 #include "OutputName.h"
 
 bool SaveStep::Process(const PictureItem& item, ImageSlot& slot) {
   if (!slot.image) return false;
-  QString why;
-  const QString path = MakeOutputName(folder_, pkvToJpg_, item.path, &why);
-  if (path.isEmpty()) {
-    slot.Fail(FailureKind::WriteFailed, why);
+  if (folder_.isEmpty()) {
+    slot.Fail(FailureKind::WriteFailed, QStringLiteral("no export folder chosen"));
     return false;
   }
-  if (!slot.image.Save(path, ZV_TYPE_JPG)) {
-    why = slot.image.LastError();
-    // The empty file is ours: it was created for this picture a moment ago.
-    QFile::remove(path);
+  const QString base = OutputBaseName(item.path);
+  const QString extension = OutputExtension(item.path, pkvToJpg_);
+  const QString target =
+      (folder_.endsWith(QLatin1Char('/')) ? folder_ : folder_ + QLatin1Char('/')) + base + extension;
+  slot.image.SetCodecOption(ZV_TYPE_JPG,
+                            ExportJpegOptions(slot.image.CodecOption(ZV_TYPE_JPG), slot.image.Size()));
+  const QByteArray bytes = slot.image.Encode(ZV_TYPE_JPG);
+  if (bytes.isEmpty()) {
+    const QString why = slot.image.LastError();
     slot.Fail(FailureKind::WriteFailed,
-              why.isEmpty() ? QStringLiteral("cannot write %1").arg(path)
-                            : QStringLiteral("%1: %2").arg(path, why));
+              QStringLiteral("%1: %2").arg(target, why.isEmpty() ? QStringLiteral("cannot encode") : why));
+    return false;
+  }
+  // Written under a hidden name and published whole: the folder never shows a part of it.
+  QString why;
+  const QString path = WriteNewFile(folder_, base, extension, bytes, &why);
+  if (path.isEmpty()) {
+    slot.Fail(FailureKind::WriteFailed, why);
     return false;
   }
   slot.outputPath = path;

@@ -1,6 +1,6 @@
 // Writes the picture as JPEG under a free name in the export folder (also when the name ends
-// in ".pkv"), then releases it. A picture that cannot be written is reported, and its
-// reserved name is given up again.
+// in ".pkv"), then releases it. The name appears only with the whole file (AtomicPublish); a
+// picture that cannot be written is reported with the system's reason.
 #pragma once
 
 #include "ProcessStep.h"

@@ -8,9 +8,10 @@
 #include "SetMgr.h"
 
 int32_t ShowcaseLimit(const SettingsData& settings) {
-  // An unknown size choice (a hand-edited file) falls back to the default limit.
+  // An unknown size choice or an ignored width (a hand-edited file) falls back to the default.
   const bool known = settings.nResizeSimpleType >= 0 && settings.nResizeSimpleType <= 3;
-  return settings.bPhotoResize == 1 && known ? SlimWidth(settings) : 500;
+  const int32_t slim = settings.bPhotoResize == 1 && known ? SlimWidth(settings) : 0;
+  return slim > 0 ? slim : 500;
 }
 
 QSize ShowcaseFit(int32_t w, int32_t h, int32_t c) { return FitInBox(w, h, c, c); }
@@ -33,11 +34,17 @@ QSize LoadedSize(const QString& path) {
 
 }  // namespace
 
-ShowcaseCanvas ShowcasePrePass(const std::vector<PictureItem>& items, const SettingsData& settings) {
+ShowcaseCanvas ShowcasePrePass(const std::vector<PictureItem>& items, const SettingsData& settings,
+                               const std::function<bool()>& cancelled) {
   const int32_t limit = ShowcaseLimit(settings);
   ShowcaseCanvas canvas;
   int32_t width = 0, height = 0;
   for (const PictureItem& item : items) {
+    // A picture that is not a JPEG is decoded whole here: a cancel must not wait for them all.
+    if (cancelled && cancelled()) {
+      canvas.cancelled = true;
+      break;
+    }
     const QSize size = LoadedSize(item.OpenPath());
     if (size.isEmpty()) continue;
     const QSize fit = ShowcaseFit(size.width(), size.height(), limit);

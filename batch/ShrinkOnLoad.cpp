@@ -24,7 +24,7 @@ ShrinkTarget ShrinkTargetFor(const SettingsData& settings, bool exact, QSize sho
   if (exact) return {};
   ShrinkTarget target;
   if (CanvasOn(settings)) return CanvasShrinkTarget(settings);
-  if (settings.bPhotoResize == 1) target.width = std::max(SlimWidth(settings), 0);
+  if (settings.bPhotoResize == 1) target.width = SlimWidth(settings);
   // Without slimming, frames, corners and watermarks are drawn on the picture at the size it
   // has when loaded: only a bare showcase picture may come in smaller.
   const bool drawnOn = settings.bPhotoFrames == 1 || settings.bPhotoMark == 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "JpegOptions.h"
 #include "SetMgr.h"
 
 int64_t SizeCapBytes(const SettingsData& settings) {
@@ -11,8 +12,10 @@ int64_t SizeCapBytes(const SettingsData& settings) {
 
 namespace {
 
+// Counted with the options the saving step writes with.
 int64_t sizeAt(PictureView image, int quality) {
   image.SetJpegQuality(quality);
+  image.SetCodecOption(ZV_TYPE_JPG, ExportJpegOptions(image.CodecOption(ZV_TYPE_JPG), image.Size()));
   return image.EncodedSize(ZV_TYPE_JPG);
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "JpegOptions.h"
 #include "Picture.h"
 
 namespace {
@@ -28,6 +29,8 @@ int32_t SizeEstimate(int32_t n, int32_t quality) {
   }
   if (!image.ImportRaw(rows, false)) return 0;
   image.SetJpegQuality(quality);
+  // Encoded as the export encodes.
+  image.SetCodecOption(ZV_TYPE_JPG, ExportJpegOptions(image.CodecOption(ZV_TYPE_JPG), image.Size()));
   const int64_t size = image.EncodedSize(ZV_TYPE_JPG);
   return size > 0 && size <= INT32_MAX ? int32_t(size) : 0;
 }

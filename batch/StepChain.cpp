@@ -3,6 +3,7 @@
 #include "CanvasStep.h"
 #include "CornerStep.h"
 #include "ExportPlan.h"
+#include "FlattenStep.h"
 #include "FrameStep.h"
 #include "GifSteps.h"
 #include "JpegQualityStep.h"
@@ -103,6 +104,7 @@ std::unique_ptr<ProcessStep> save(const ChainInputs& in) {
   return std::make_unique<SaveStep>(in.plan.ExportFolder(), in.plan.settings.bPkvToJpg != 0);
 }
 std::unique_ptr<ProcessStep> preview(const ChainInputs&) { return std::make_unique<PreviewStep>(); }
+std::unique_ptr<ProcessStep> flatten(const ChainInputs&) { return std::make_unique<FlattenStep>(); }
 
 // The steps shared by both chains, in their fixed order (positions 1 to 8, the canvas between
 // the frame or corners and the watermark).
@@ -121,6 +123,7 @@ const ChainRow kEffectRows[] = {
 // What ends an export chain (positions 9 and 10).
 const ChainRow kExportTail[] = {
     {writing, quality},  // 9
+    {always, flatten},   // on white: neither a JPEG nor a showcase frame keeps transparency
     {showcase, gifFit},  // 10, showcase
     {showcase, gifAdd},
     {capped, sizeCap},
@@ -130,6 +133,7 @@ const ChainRow kExportTail[] = {
 // What ends a preview chain: never saves.
 const ChainRow kPreviewTail[] = {
     {always, quality},
+    {always, flatten},  // the preview shows what the export writes
     {always, preview},
 };
 

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "EngineApi.h"
+#include "ExportFolder.h"
 #include "ExportJob.h"
 #include "FrameCatalogue.h"
 #include "GenerateRules.h"
 #include "PictureFiles.h"
+#include "RegularFile.h"
 #include "SetByKey.h"
 #include "SetMgr.h"
 
@@ -35,7 +37,8 @@ const char kUsage[] =
     "\n"
     "  INPUT             picture files and folders (folders are scanned for pictures, their\n"
     "                    sub-folders too when the setting bSubDir is 1)\n"
-    "  -o DIR            the export folder; existing files in it are never overwritten\n"
+    "  -o DIR            the export folder (made when missing); existing files in it are\n"
+    "                    never overwritten\n"
     "  --gif FILE        merge all pictures into one animated showcase GIF\n"
     "  --settings FILE   read the settings from FILE instead of the user's settings file\n"
     "  --set KEY=VALUE   change one setting by its file key (repeatable), e.g.\n"
@@ -124,6 +127,9 @@ std::vector<PictureItem> collect(const QStringList& inputs, bool subFolders) {
     if (info.isDir()) {
       for (const QString& file : ScanFolder(input, subFolders))
         items.push_back(PictureItemFor(QFileInfo(file).absoluteFilePath()));
+    } else if (const QString kind = NotAFileKind(input); !kind.isEmpty()) {
+      // A pipe would block the worker that opens it, a device would never end.
+      say(QStringLiteral("%1: skipped, not a picture file (%2)").arg(input, kind));
     } else if (!info.exists() || IsSupportedPicture(input)) {
       // A missing file stays in the run: it fails there and is named with the others.
       items.push_back(PictureItemFor(info.absoluteFilePath()));
@@ -235,6 +241,11 @@ int main(int argc, char** argv) {
   const QString refusal = GenerateRefusal(int(items.size()), settings.Data());
   if (!refusal.isEmpty()) return refuse(refusal);
 
+  // Made as `mkdir -p` would, else every picture would fail for the same reason.
+  const QString folder = QDir(settings.strExportDir()).absolutePath();
+  if (!MakeExportFolder(folder, &problem))
+    return refuse(QStringLiteral("%1: cannot create the export folder (%2)").arg(folder, problem));
+
   FrameCatalogue::Instance().LoadCatalogue();
 
   ExportPlan plan = MakeExportPlan(settings.Data(), std::move(items));
@@ -244,8 +255,14 @@ int main(int argc, char** argv) {
   QObject::connect(&job, &ExportJob::progress, &job,
                    [&line](int handed, int total) { line.Update(handed, total); }, Qt::DirectConnection);
   runningJob = &job;
-  std::signal(SIGINT, onInterrupt);
-  std::signal(SIGTERM, onInterrupt);
+  // The first signal cancels (the pictures in hand are finished); a second one ends the
+  // process at once, leaving only hidden temporaries for the next run to tidy.
+  struct sigaction interrupt {};
+  interrupt.sa_handler = onInterrupt;
+  interrupt.sa_flags = SA_RESETHAND;
+  sigemptyset(&interrupt.sa_mask);
+  sigaction(SIGINT, &interrupt, nullptr);
+  sigaction(SIGTERM, &interrupt, nullptr);
   job.Start();
   job.Wait();
   runningJob = nullptr;

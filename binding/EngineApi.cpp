@@ -26,7 +26,7 @@ void** slotOf(F& f) {
 
 const EngineApi& Engine() { return gApi; }
 
-bool EngineReady() { return gApi.a && gApi.b && gApi.d && gApi.g && gApi.h; }
+bool EngineReady() { return gApi.a && gApi.b && gApi.d && gApi.g && gApi.h && gApi.r; }
 
 bool BindEngineFrom(const QString& libraryPath, QString* problem) {
   if (gApi.module) {
@@ -51,7 +51,7 @@ bool BindEngineFrom(const QString& libraryPath, QString* problem) {
       {"g", slotOf(api.g), true},  {"h", slotOf(api.h), true},  {"i", slotOf(api.i), false},
       {"j", slotOf(api.j), false}, {"k", slotOf(api.k), false}, {"l", slotOf(api.l), false},
       {"m", slotOf(api.m), false}, {"n", slotOf(api.n), false}, {"o", slotOf(api.o), false},
-      {"p", slotOf(api.p), false}, {"q", slotOf(api.q), false},
+      {"p", slotOf(api.p), false}, {"q", slotOf(api.q), false}, {"r", slotOf(api.r), true},
   };
   QString missing;
   for (const Entry& e : entries) {

@@ -1,6 +1,6 @@
-// EngineApi: the program's table of libzelvo's seventeen one-letter exports, bound at start-up
+// EngineApi: the program's table of libzelvo's eighteen one-letter exports, bound at start-up
 // with dlopen/dlsym. The program calls a (create image), b (release), d (frame manager),
-// g (create stream) and h (release stream); the rest are bound and never called.
+// g (create stream), h (release stream) and r (GIF writer); the rest are bound and never called.
 #pragma once
 
 #include <QString>
@@ -26,13 +26,14 @@ struct EngineApi {
   void* (*o)(ZvImage* image, int32_t flag) = nullptr;
   int32_t (*p)(uint8_t*, uint32_t*, const uint8_t*, uint32_t, int32_t) = nullptr;
   int32_t (*q)(uint8_t*, uint32_t*, const uint8_t*, uint32_t) = nullptr;
+  ZvGifWriter* (*r)(const char16_t* path, ZvImage* options) = nullptr;
 };
 
 // The process-wide table; filled once by BindEngine before any worker thread exists.
 const EngineApi& Engine();
 
-// Loads CompanionLibraryPath(EngineLibrary) and binds a..q (null where absent). Returns true
-// when the library loaded and every entry the program calls (a, b, d, g, h) is bound;
+// Loads CompanionLibraryPath(EngineLibrary) and binds a..r (null where absent). Returns true
+// when the library loaded and every entry the program calls (a, b, d, g, h, r) is bound;
 // otherwise false with one line naming the missing library or entry in *problem. Calling it
 // again after success does nothing. UnbindEngine runs at process exit once bound.
 bool BindEngine(QString* problem = nullptr);
@@ -40,5 +41,5 @@ bool BindEngine(QString* problem = nullptr);
 bool BindEngineFrom(const QString& libraryPath, QString* problem = nullptr);
 // Releases the library and clears the table; every engine object must be gone.
 void UnbindEngine();
-// True when a, b, d, g and h are all bound.
+// True when a, b, d, g, h and r are all bound.
 bool EngineReady();

@@ -1,5 +1,5 @@
 // Owners for engine objects: whatever the engine creates goes back through its release
-// entries (b for images, h for streams), never through delete.
+// entries (b for images and GIF writers, h for streams), never through delete.
 #pragma once
 
 #include <utility>
@@ -38,6 +38,7 @@ class EngineOwner {
 
 using ImageOwner = EngineOwner<ZvImage, &EngineApi::b>;
 using StreamOwner = EngineOwner<ZvStream, &EngineApi::h>;
+using GifWriterOwner = EngineOwner<ZvGifWriter, &EngineApi::b>;
 
 // A plain image object (detects the format when loading); empty when the engine is unbound.
 inline ImageOwner NewImage() {

@@ -85,6 +85,18 @@ bool PictureView::Save(const QString& path, uint32_t type) {
   return image_ && image_->ops->Save(image_, EngineText(path), type);
 }
 
+QByteArray PictureView::Encode(uint32_t type) {
+  if (!image_) return {};
+  uint8_t* buffer = nullptr;
+  int32_t size = 0;
+  if (!image_->ops->EncodeMemory(image_, &buffer, &size, type)) return {};
+  // The buffer is the engine's: copied, then given back to it.
+  QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size > 0 ? size : 0));
+  image_->ops->Free(image_, buffer);
+  if (bytes.isEmpty()) Refuse("Encode: out of memory");
+  return bytes;
+}
+
 int64_t PictureView::EncodedSize(uint32_t type) {
   if (!IsValid()) return -1;
   // The engine's counting stream takes the bytes and keeps only their number.
@@ -98,6 +110,66 @@ void PictureView::SetJpegQuality(int quality) {
 }
 
 int PictureView::JpegQuality() const { return image_ ? image_->ops->GetJpegQuality(image_) : 0; }
+
+uint32_t PictureView::CodecOption(uint32_t type) const {
+  return image_ ? image_->ops->GetCodecOption(image_, type) : 0;
+}
+
+void PictureView::SetCodecOption(uint32_t type, uint32_t option) {
+  if (image_) image_->ops->SetCodecOption(image_, option, type);
+}
+
+bool PictureView::FlattenOnto(ZvRGBQuad background) {
+  if (!IsValid()) return false;
+  const ZvImageOps& op = *image_->ops;
+  background.reserved = 0;
+  if (Depth() != 24) {
+    // Indexed: only a transparent index or palette alpha needs the widening below.
+    bool transparent = op.GetTransIndex(image_) >= 0;
+    const ZvRGBQuad* pal = op.GetPalette(image_);
+    for (uint32_t i = 0, n = op.GetNumColors(image_); pal && i < n && !transparent; ++i)
+      transparent = pal[i].reserved != 0;
+    if (!transparent) return true;
+    if (!IncreaseBpp(24)) return false;
+  }
+  const int64_t w = Width(), h = Height();
+  const size_t rowBytes = size_t(w) * 3;
+  const BitmapPtr bitmap(ToBitmapHandle(true));
+  ZlvBitmapInfoHeader head{};
+  const bool alpha = bitmap && zlvGetBitmapHeader(bitmap.get(), &head) && head.biBitCount == 32;
+  const bool keyed = op.GetTransIndex(image_) >= 0;
+  if (!alpha && !keyed) return true;
+  std::vector<uint8_t> rows(rowBytes * size_t(h));
+  if (!ExportRaw(rows, true)) return false;
+  if (keyed) {
+    const ZvRGBQuad key = op.GetTransColor(image_);
+    for (size_t i = 0; i < rows.size(); i += 3)
+      if (rows[i] == key.blue && rows[i + 1] == key.green && rows[i + 2] == key.red)
+        rows[i] = background.blue, rows[i + 1] = background.green, rows[i + 2] = background.red;
+  }
+  if (alpha) {
+    const QImage argb = Dib32ToImage(bitmap.get(), int(w), int(h));
+    if (argb.isNull()) return false;
+    const uint8_t bg[3] = {background.blue, background.green, background.red};
+    for (int64_t y = 0; y < h; ++y) {
+      const uint8_t* a = argb.constScanLine(int(y)) + 3;
+      uint8_t* p = rows.data() + size_t(y) * rowBytes;
+      for (int64_t x = 0; x < w; ++x, a += 4, p += 3) {
+        const unsigned k = *a;
+        for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] * k + bg[c] * (255 - k) + 127) / 255);
+      }
+    }
+  }
+  if (!ImportRaw(rows, true)) return false;
+  op.SetTransIndex(image_, -1);
+  if (!alpha) return true;
+  // The alpha plane goes: a copy without it takes the place of the pixels (the information,
+  // quality and options included, moves along).
+  Picture opaque = Picture::Create();
+  if (!opaque) return false;
+  op.Copy(opaque.get(), image_, true, true, false, false);
+  return opaque.IsValid() && op.Transfer(image_, opaque.get(), false);
+}
 
 void PictureView::SetFrameDelay(uint32_t delay) {
   if (image_) image_->ops->SetFrameDelay(image_, delay);
@@ -252,7 +324,13 @@ void Picture::reset(ZvImage* image) {
   ImageOwner discard(std::exchange(image_, image));
 }
 
-Picture Picture::Create() { return Picture(NewImage()); }
+Picture Picture::Create() {
+  Picture picture(NewImage());
+  // Everything the program shows or writes is sRGB: pictures with another embedded profile
+  // are converted as they are decoded (the engine's own default leaves them as stored).
+  picture.SetCodecOption(ZV_TYPE_UNKNOWN, picture.CodecOption(ZV_TYPE_UNKNOWN) | ZV_DECODE_TO_SRGB);
+  return picture;
+}
 
 Picture Picture::FromQImage(const QImage& image, PictureAlpha alpha) {
   if (image.isNull()) return {};

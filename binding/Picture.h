@@ -6,6 +6,7 @@
 // owns) and carries every operation; Picture adds ownership and releases through the engine.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -45,11 +46,17 @@ class PictureView {
   bool SetDecodeSizeHint(QSize size);
   void SetLoadAllFrames(bool all);
   bool Save(const QString& path, uint32_t type);
+  // The picture encoded as `type`, for a caller that writes the file itself; empty (with
+  // LastError) when the engine cannot encode it.
+  QByteArray Encode(uint32_t type);
   // Bytes the picture takes encoded as `type`, counted without writing anything; -1 when the
   // engine cannot encode it.
   int64_t EncodedSize(uint32_t type);
   void SetJpegQuality(int quality);
   int JpegQuality() const;
+  // The codec option word of a format (ZV_JPEG_* for JPEG; word 0 counts for every format).
+  uint32_t CodecOption(uint32_t type) const;
+  void SetCodecOption(uint32_t type, uint32_t option);
   // Hundredths of a second.
   void SetFrameDelay(uint32_t delay);
 
@@ -80,6 +87,10 @@ class PictureView {
   bool FillColor(ZvRGBQuad color, bool setAlpha = false);
   // Everything outside the rounded rectangle (top-down) becomes transparent.
   bool RoundRectToAlpha(const QRect& area, QSize corner = {});
+  // Lays the picture on a background colour: the alpha plane, a transparent palette index
+  // and a transparent colour are blended away, and the picture is opaque 24-bit (an opaque
+  // indexed picture keeps its depth). For formats without transparency (JPEG).
+  bool FlattenOnto(ZvRGBQuad background);
 
   // --- Depth and geometry, in place ---
   bool IncreaseBpp(int bpp);
@@ -138,7 +149,8 @@ class Picture : public PictureView {
   Picture& operator=(const Picture&) = delete;
   ~Picture() { reset(); }
 
-  // A plain image object (detects the format when loading); empty when the engine is unbound.
+  // A plain image object (detects the format when loading, and converts a picture with an
+  // embedded colour profile to sRGB); empty when the engine is unbound.
   static Picture Create();
   // A new 24-bit picture of the QImage's colours; with Keep and an image with alpha, the
   // alpha becomes the picture's alpha plane. Empty when null or too large.

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "ProgramPaths.h"
+#include "RegularFile.h"
 #include "zlvexif.h"
 
 namespace {
@@ -79,6 +80,8 @@ bool BindRawTiffSet() {
 }
 
 std::optional<ExifThumbnail> GetExif(const QString& path) {
+  // The helper opens the file itself: a pipe would block it.
+  if (!NotAFileKind(path).isEmpty()) return std::nullopt;
   EntrySet set;
   {
     std::lock_guard lock(gLock);
@@ -95,6 +98,7 @@ std::optional<ExifThumbnail> GetExif(const QString& path) {
 }
 
 std::optional<ExifThumbnail> GetExif2(const QString& path) {
+  if (!NotAFileKind(path).isEmpty()) return std::nullopt;
   EntrySet set;
   {
     std::lock_guard lock(gLock);

@@ -7,6 +7,7 @@
 
 #include "ExifHelper.h"
 #include "JpegReader.h"
+#include "RegularFile.h"
 
 std::optional<ExifThumbnail> ExifThumbnail::Copy(std::span<const uint8_t> bytes, int orientation) {
   if (bytes.empty() || bytes.size() > UINT32_MAX) return std::nullopt;
@@ -18,8 +19,8 @@ std::optional<ExifThumbnail> ExifThumbnail::Copy(std::span<const uint8_t> bytes,
 }
 
 std::optional<ExifThumbnail> ReadOwnExifThumbnail(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QFile file;
+  if (!OpenRegularFile(file, path)) return std::nullopt;
   JpegReader reader;
   reader.ReadJpegSections(file, JpegReadExif);
   if (!reader.exifParsed() || reader.thumbnail().empty()) return std::nullopt;

@@ -11,7 +11,7 @@ packages=(
   # libraries
   qt6-base-dev libqt6opengl6-dev libgl-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libmng-dev
-  libopenjp2-7-dev libraw-dev libwmf-dev libcurl4-openssl-dev
+  libopenjp2-7-dev libraw-dev libwmf-dev libcurl4-openssl-dev liblcms2-dev
   # fonts for the Chinese interface and the default watermark font
   fonts-wqy-zenhei
   # TIFF (and other) watermark pictures through Qt's image reader
@@ -23,6 +23,8 @@ packages=(
   # outside judges used by the tests
   imagemagick libjpeg-turbo-progs pngcheck netpbm libopenjp2-tools
   giflib-tools python3-pil libxml2-utils xvfb xauth
+  # colour profiles for the colour tests (RGB spaces; Ghostscript's CMYK profile)
+  colord-data libgs-common
   # real photographs for the batch end-to-end tests and the slim job benchmark
   mate-backgrounds
   # EXIF writers and judges for the metadata tests (their photograph: mate-backgrounds)

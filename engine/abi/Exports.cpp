@@ -1,8 +1,9 @@
-// The seventeen exports a to q: the whole binary interface of the library.
+// The eighteen exports a to r: the whole binary interface of the library.
 #include <zlib.h>
 
 #include <string_view>
 
+#include "GifWriterObject.h"
 #include "core/EngineObjects.h"
 #include "core/Image.h"
 #include "core/Status.h"
@@ -101,5 +102,7 @@ int32_t q(uint8_t* dest, uint32_t* destLen, const uint8_t* source, uint32_t sour
   if (r == Z_OK) *destLen = uint32_t(out);
   return r;
 }
+
+ZvGifWriter* r(const char16_t* path, ZvImage* options) { return zelvo::makeGifWriter(path, options); }
 
 }  // extern "C"

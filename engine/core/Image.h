@@ -99,6 +99,9 @@ struct Image : ZvImage {
   // JPEG state: the APP1 "Exif" payload of the last JPEG decode and its orientation (0 = none).
   std::vector<uint8_t> exif;
   int32_t exifOrientation = 0;
+  // The colour profile the decoder found embedded (ICC bytes), empty when none: every codec
+  // puts it here, the dispatcher converts by it (ZV_DECODE_TO_SRGB) and moves it on.
+  std::vector<uint8_t> iccProfile;
   ZvProgressCallback progressCallback = nullptr;
   void* progressUser = nullptr;
 

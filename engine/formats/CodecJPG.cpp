@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Codecs.h"
+#include "ColourProfile.h"
 #include "JpegExif.h"
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -16,6 +17,7 @@ namespace {
 
 constexpr size_t kIoChunk = 65536;
 constexpr unsigned kApp1 = JPEG_APP0 + 1;
+constexpr unsigned kApp2 = JPEG_APP0 + 2;
 // A hostile progressive file can ask for endless scans; real ones use a few dozen.
 constexpr int kMaxScans = 500;
 #if defined(ZELVO_FUZZ_LIMITS)
@@ -176,20 +178,25 @@ void cmykToBgr(const uint8_t* cmyk, uint8_t* bgr, JDIMENSION w, bool inverted) {
   }
 }
 
-// The part of the decode that may longjmp: only plain data and the image live across it.
+// The part of the decode that may longjmp: only plain data, the image and the caller's
+// buffers live across it.
 bool decodeBody(Image& img, jpeg_decompress_struct& c, ErrorManager& err, Source& src,
-                std::vector<uint8_t>& cmykRow) {
+                std::vector<uint8_t>& cmykRow, IccChunks& icc, CmykToSrgb& cmykProfile) {
   if (setjmp(err.jump)) return fail(img, err.message[0] ? err.message : "JPEG: decode error");
   jpeg_save_markers(&c, kApp1, 0xFFFF);
+  jpeg_save_markers(&c, kApp2, 0xFFFF);
   if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK) return fail(img, "JPEG: no image");
 
   ExifOrientation orient;
+  bool exifSeen = false;
   for (jpeg_saved_marker_ptr m = c.marker_list; m; m = m->next) {
     std::span<const uint8_t> payload(m->data, m->data_length);
-    if (m->marker == kApp1 && isExifPayload(payload)) {
+    if (m->marker == kApp1 && !exifSeen && isExifPayload(payload)) {
       img.exif.assign(payload.begin(), payload.end());
       orient = readExifOrientation(payload);
-      break;
+      exifSeen = true;
+    } else if (m->marker == kApp2) {
+      icc.add(payload);
     }
   }
   img.exifOrientation = orient.value;
@@ -223,6 +230,11 @@ bool decodeBody(Image& img, jpeg_decompress_struct& c, ErrorManager& err, Source
   if (c.density_unit == 1) img.setDpi(c.X_density, c.Y_density);
   if (c.density_unit == 2) img.setDpi(int32_t(c.X_density * 2.54 + 0.5), int32_t(c.Y_density * 2.54 + 0.5));
 
+  img.iccProfile = icc.join();
+  // CMYK cannot wait for the dispatcher: the rows become BGR here, through the profile when
+  // one is asked for and usable (and then the picture is sRGB), else by the plain formula.
+  if (cmyk && wantsSrgb(img) && cmykProfile.open(img.iccProfile, c.saw_Adobe_marker)) img.iccProfile.clear();
+
   jpeg_start_decompress(&c);
   if (cmyk) cmykRow.resize(size_t(c.output_width) * 4);
   const JDIMENSION h = c.output_height;
@@ -243,7 +255,10 @@ bool decodeBody(Image& img, jpeg_decompress_struct& c, ErrorManager& err, Source
     uint8_t* row = img.row(int32_t(h - 1 - c.output_scanline));
     JSAMPROW target = cmyk ? cmykRow.data() : row;
     if (jpeg_read_scanlines(&c, &target, 1) != 1) break;
-    if (cmyk) cmykToBgr(cmykRow.data(), row, c.output_width, c.saw_Adobe_marker);
+    if (cmyk && cmykProfile)
+      cmykProfile.apply(cmykRow.data(), row, c.output_width);
+    else if (cmyk)
+      cmykToBgr(cmykRow.data(), row, c.output_width, c.saw_Adobe_marker);
   }
   if (src.truncated || c.output_scanline < h) {
     img.destroyPixels();
@@ -357,9 +372,12 @@ bool decodeJPG(Image& img, StreamRef in, uint32_t) {
   c.progress = &progress;
 
   std::vector<uint8_t> cmykRow;
+  IccChunks icc;
+  CmykToSrgb cmykProfile;
   img.exif.clear();
   img.exifOrientation = 0;
-  const bool ok = decodeBody(img, c, err, *src, cmykRow);
+  img.iccProfile.clear();
+  const bool ok = decodeBody(img, c, err, *src, cmykRow, icc, cmykProfile);
   if (!ok && img.info.escape != -1) img.destroyPixels();
   return ok;
 }

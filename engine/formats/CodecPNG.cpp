@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Codecs.h"
+#include "ColourProfile.h"
 #include "RasterIO.h"
 
 namespace zelvo {
@@ -227,6 +228,15 @@ bool readBody(ReadHandles& h, Image& img, MallocPtr& tmp) {
   int unit = 0;
   if (png_get_pHYs(png, info, &xres, &yres, &unit) && unit == PNG_RESOLUTION_METER && xres && yres)
     img.setDpi(dpiFromPpm(xres), dpiFromPpm(yres));
+  // An sRGB chunk says the pixels are sRGB already; otherwise keep an embedded profile.
+  png_charp name = nullptr;
+  png_bytep profile = nullptr;
+  png_uint_32 profileLength = 0;
+  int compression = 0;
+  if (!png_get_valid(png, info, PNG_INFO_sRGB) &&
+      png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) && profile &&
+      profileLength <= kMaxIccProfileBytes)
+    img.iccProfile.assign(profile, profile + profileLength);
   img.setType(ZV_TYPE_PNG);
   return true;
 }

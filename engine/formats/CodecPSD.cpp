@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Codecs.h"
+#include "ColourProfile.h"
 #include "RasterIO.h"
 
 namespace zelvo {
@@ -41,6 +42,27 @@ bool unpackBits(const uint8_t* src, size_t n, uint8_t* out, size_t want) {
   return o == want;
 }
 
+constexpr uint16_t kIccResource = 1039;
+
+// The embedded colour profile among the image resources: blocks of "8BIM", id, an even-padded
+// Pascal name, a length and even-padded data. Empty when absent or malformed.
+std::vector<uint8_t> findIccResource(std::span<const uint8_t> res) {
+  size_t at = 0;
+  while (at + 7 <= res.size() && std::memcmp(&res[at], "8BIM", 4) == 0) {
+    const uint16_t id = rio::be16(&res[at + 4]);
+    const size_t nameBytes = (size_t(res[at + 6]) + 2) & ~size_t(1);
+    const size_t lengthAt = at + 6 + nameBytes;
+    if (lengthAt + 4 > res.size()) break;
+    const size_t length = rio::be32(&res[lengthAt]);
+    const size_t dataAt = lengthAt + 4;
+    if (length > res.size() - dataAt) break;
+    if (id == kIccResource)
+      return {res.begin() + ptrdiff_t(dataAt), res.begin() + ptrdiff_t(dataAt + length)};
+    at = dataAt + length + (length & 1);
+  }
+  return {};
+}
+
 }  // namespace
 
 bool decodePSD(Image& img, StreamRef in, uint32_t) {
@@ -75,11 +97,20 @@ bool decodePSD(Image& img, StreamRef in, uint32_t) {
   if (modeLength > (1u << 20) || (modeData.resize(modeLength), !in.readExact(modeData.data(), modeLength))) {
     return fail(img, "Truncated PSD");
   }
-  for (int section = 0; section < 2; ++section) {
-    if (!in.readExact(len, 4) || !in.seek(int64_t(rio::be32(len)), SEEK_CUR)) {
-      return fail(img, "Truncated PSD");
-    }
+  // The resources are read only when the file holds them all (a lying length must not
+  // allocate); the layer section is skipped.
+  if (!in.readExact(len, 4)) return fail(img, "Truncated PSD");
+  const uint32_t resourceLength = rio::be32(len);
+  const int64_t resourceRoom = in.size() - in.tell();
+  if (resourceRoom < 0 || resourceLength > uint64_t(resourceRoom)) return fail(img, "Truncated PSD");
+  if (resourceLength <= kMaxIccProfileBytes * 2) {
+    std::vector<uint8_t> resources(resourceLength);
+    if (!in.readExact(resources.data(), resourceLength)) return fail(img, "Truncated PSD");
+    img.iccProfile = findIccResource(resources);
+  } else if (!in.seek(int64_t(resourceLength), SEEK_CUR)) {
+    return fail(img, "Truncated PSD");
   }
+  if (!in.readExact(len, 4) || !in.seek(int64_t(rio::be32(len)), SEEK_CUR)) return fail(img, "Truncated PSD");
   uint8_t comp[2];
   if (!in.readExact(comp, 2) || rio::be16(comp) > 1) {
     return fail(img, rio::be16(comp) > 1 ? "Unsupported PSD compression" : "Truncated PSD");
@@ -124,6 +155,13 @@ bool decodePSD(Image& img, StreamRef in, uint32_t) {
     img.setGrayPalette();
   }
   if (alpha && !img.allocAlpha(255)) return fail(img, "Can't allocate memory");
+  // CMYK through its profile when sRGB is asked for (stored inverted: 255 is no ink).
+  CmykToSrgb cmykProfile;
+  std::vector<uint8_t> cmykRow;
+  if (mode == kCmyk && wantsSrgb(img) && cmykProfile.open(img.iccProfile, true)) {
+    img.iccProfile.clear();
+    cmykRow.resize(size_t(width) * 4);
+  }
   const size_t step = depth == 16 ? 2 : 1;  // 16-bit samples: keep the high byte
   auto at = [&](uint32_t ch, uint32_t x, uint32_t y) { return planes[ch * plane + y * rowBytes + x * step]; };
   for (uint32_t y = 0; y < height; ++y) {
@@ -137,6 +175,8 @@ bool decodePSD(Image& img, StreamRef in, uint32_t) {
         row[x * 3 + 2] = at(0, x, y);
         row[x * 3 + 1] = at(1, x, y);
         row[x * 3] = at(2, x, y);
+      } else if (mode == kCmyk && cmykProfile) {
+        for (uint32_t ch = 0; ch < 4; ++ch) cmykRow[x * 4 + ch] = at(ch, x, y);
       } else if (mode == kCmyk) {
         // Stored inverted: 255 is no ink.
         const uint32_t k = at(3, x, y);
@@ -148,6 +188,7 @@ bool decodePSD(Image& img, StreamRef in, uint32_t) {
       }
       if (alpha) rio::topAlphaRow(img, int32_t(y))[x] = at(need, x, y);
     }
+    if (cmykProfile) cmykProfile.apply(cmykRow.data(), row, width);
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Codecs.h"
+#include "ColourProfile.h"
 #include "RasterIO.h"
 
 namespace zelvo {
@@ -298,6 +299,13 @@ bool readPage(TIFF* t, Image& img, uint64_t fileSize) {
       yres > 0 && xres < 1e6f && yres < 1e6f) {
     const float k = unit == RESUNIT_CENTIMETER ? 2.54f : 1.0f;
     img.setDpi(int32_t(xres * k + 0.5f), int32_t(yres * k + 0.5f));
+  }
+  uint32_t profileLength = 0;
+  void* profile = nullptr;
+  if (TIFFGetField(t, TIFFTAG_ICCPROFILE, &profileLength, &profile) && profile &&
+      profileLength <= kMaxIccProfileBytes) {
+    const auto* bytes = static_cast<const uint8_t*>(profile);
+    img.iccProfile.assign(bytes, bytes + profileLength);
   }
   img.setType(ZV_TYPE_TIF);
   return true;

@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-
 #include "Codec.h"
+#include "ColourProfile.h"
 #include "Dispatch.h"
 #include "zlvplatform.h"
 
@@ -31,9 +31,14 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-FilePtr openFile(const char16_t* path, const char* mode) {
+// A picture file for reading; anything but a regular file fails with its own message (a
+// file that cannot be opened leaves the message as it was).
+FilePtr openFile(Image& img, const char16_t* path) {
   if (!path || !*path) return nullptr;
-  return FilePtr(std::fopen(zlv::toUtf8(path).c_str(), mode));
+  bool notRegular = false;
+  FilePtr f(openRegularFile(zlv::toUtf8(path).c_str(), &notRegular));
+  if (notRegular) img.setLastError(kNotRegularFile);
+  return f;
 }
 
 // A decoder reachable by asking for `type` directly: 21 comes by detection only.
@@ -74,6 +79,9 @@ static bool tryDecoder(Image& self, const Codec& codec, StreamRef in, uint32_t r
     return false;
   }
   const uint32_t found = tmp->info.type ? tmp->info.type : codec.type;
+  tmp->info.type = found;
+  if (tmp->info.escape != -1 && wantsSrgb(*tmp)) convertToSrgb(*tmp);
+  std::vector<uint8_t> icc = std::move(tmp->iccProfile);
   std::vector<uint8_t> exif = std::move(tmp->exif);
   const int32_t orientation = tmp->exifOrientation;
   if (!self.transfer(*tmp, true)) {
@@ -81,6 +89,7 @@ static bool tryDecoder(Image& self, const Codec& codec, StreamRef in, uint32_t r
     return false;
   }
   self.exif = std::move(exif);
+  self.iccProfile = std::move(icc);
   self.exifOrientation = orientation;
   self.setType(found);
   return true;
@@ -147,13 +156,13 @@ bool decodeFile(Image& img, FILE* file, uint32_t type) {
 
 bool load(Image& img, const char16_t* path, uint32_t type) {
   if (directDecoder(type)) {
-    FilePtr f = openFile(path, "rb");
+    FilePtr f = openFile(img, path);
     if (!f) return false;
     if (decodeFile(img, f.get(), type)) return true;
     if (std::strcmp(img.lastError(), "break") == 0) return false;
   }
   const std::string kept = img.lastError();
-  FilePtr f = openFile(path, "rb");
+  FilePtr f = openFile(img, path);
   if (!f) return false;
   const bool ok = decodeFile(img, f.get(), ZV_TYPE_UNKNOWN);
   if (!ok && type != ZV_TYPE_UNKNOWN && std::strcmp(img.lastError(), "break") != 0)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Codecs.h"
+#include "GifAnimationWriter.h"
 #include "GifLzw.h"
 
 namespace zelvo {
@@ -22,8 +23,8 @@ bool fitsGif(const Image& img) { return img.width() <= 0xFFFF && img.height() <=
 
 // Option 1 writes literal codes; run-length (2) and every other value write LZW.
 GifCoding codingFor(const Image& img) {
-  return img.info.codecOptions[ZV_TYPE_GIF] == kOptionUncompressed ? GifCoding::Uncompressed
-                                                                    : GifCoding::Lzw;
+  const uint32_t option = img.info.codecOptions[ZV_TYPE_GIF] & ~uint32_t(ZV_DECODE_TO_SRGB);
+  return option == kOptionUncompressed ? GifCoding::Uncompressed : GifCoding::Lzw;
 }
 
 void writeColourTable(GifOutput& o, const ZvRGBQuad* pal, uint32_t count, int depth) {
@@ -110,31 +111,27 @@ void writeImage(GifOutput& o, const Image& img, bool localTable, GifCoding codin
   writePixels(o, img, coding);
 }
 
-bool samePalette(const Image& a, const Image& b) {
-  if (a.depth() != b.depth() || a.numColors() != b.numColors()) return false;
-  for (uint32_t i = 0; i < a.numColors(); ++i) {
-    const ZvRGBQuad p = a.palette()[i], q = b.palette()[i];
-    if (p.red != q.red || p.green != q.green || p.blue != q.blue) return false;
-  }
-  return true;
-}
-
 bool finishFile(GifOutput& o, Image& err) {
   o.byte(0x3B);
   if (o.commit()) return true;
   return fail(err, kWriteError);
 }
 
+// Why a frame cannot go into an animation; null when it can.
+const char* checkFrame(const Image* f) {
+  if (!f) return "Bad image pointer";
+  if (!f->valid()) return "Empty image";
+  if (!f->palette())
+    return "ZvImageGIF::Encode cannot create animated GIFs with a true color frame. Use DecreaseBpp before";
+  if (!fitsGif(*f)) return kTooLarge;
+  return nullptr;
+}
+
 // All frames are checked before the first byte is written.
 const char* checkFrames(std::span<Image* const> frames) {
   if (frames.empty() || !frames[0]) return "multipage GIF, no images!";
-  for (const Image* f : frames) {
-    if (!f) return "Bad image pointer";
-    if (!f->valid()) return "Empty image";
-    if (!f->palette())
-      return "ZvImageGIF::Encode cannot create animated GIFs with a true color frame. Use DecreaseBpp before";
-    if (!fitsGif(*f)) return kTooLarge;
-  }
+  for (const Image* f : frames)
+    if (const char* message = checkFrame(f)) return message;
   return nullptr;
 }
 
@@ -143,21 +140,10 @@ const char* checkFrames(std::span<Image* const> frames) {
 bool writeAnimation(std::span<Image* const> frames, StreamRef out, Image& enc) {
   if (!out.get()) return fail(enc, "invalid file pointer");
   if (const char* message = checkFrames(frames)) return fail(enc, message);
-  const Image& first = *frames[0];
-  const bool localTables = (enc.info.codecOptions[ZV_TYPE_GIF] & kOptionLocalTables) != 0;
-  const GifCoding coding = codingFor(enc);
-  GifOutput o(out);
-  writeHeader(o, first.width(), first.height(), &first);
-  writeLoop(o, enc.info.loops);
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const Image& f = *frames[i];
-    writeControl(o, enc.info.disposal, f.info.frameDelay, f.info.transIndex);
-    if (i == 0) writeComment(o, enc.info.comment);
-    // A frame whose colours differ from the global table keeps its own, or it would show
-    // the wrong colours.
-    writeImage(o, f, localTables || (i > 0 && !samePalette(f, first)), coding);
-  }
-  return finishFile(o, enc);
+  GifAnimationWriter writer(out, enc);
+  for (const Image* f : frames) writer.add(*f);
+  if (writer.finish()) return true;
+  return fail(enc, kWriteError);
 }
 
 bool writeSingle(Image& img, StreamRef out) {
@@ -219,6 +205,54 @@ bool writeTrueColour(Image& img, StreamRef out) {
 }
 
 }  // namespace
+
+GifAnimationWriter::GifAnimationWriter(StreamRef out, const Image& options)
+    : o_(out),
+      loops_(options.info.loops),
+      disposal_(options.info.disposal),
+      localTables_((options.info.codecOptions[ZV_TYPE_GIF] & kOptionLocalTables) != 0),
+      coding_(codingFor(options)) {
+  std::memcpy(comment_, options.info.comment, sizeof comment_ - 1);
+  comment_[sizeof comment_ - 1] = 0;
+}
+
+const char* GifAnimationWriter::add(const Image& f) {
+  if (const char* message = checkFrame(&f)) return message;
+  if (count_ == 0) {
+    // The first frame gives the logical screen and the global colour table; later frames
+    // are compared with a copy of its colours, so the frame itself need not stay alive.
+    try {
+      firstColours_.assign(f.palette(), f.palette() + f.numColors());
+    } catch (...) {
+      return "Encode: out of memory";
+    }
+    firstDepth_ = f.depth();
+    writeHeader(o_, f.width(), f.height(), &f);
+    writeLoop(o_, loops_);
+  }
+  writeControl(o_, disposal_, f.info.frameDelay, f.info.transIndex);
+  if (count_ == 0) writeComment(o_, comment_);
+  // A frame whose colours differ from the global table keeps its own, or it would show
+  // the wrong colours.
+  writeImage(o_, f, localTables_ || (count_ > 0 && !sameColours(f)), coding_);
+  ++count_;
+  return o_.failed() ? kWriteError : nullptr;
+}
+
+bool GifAnimationWriter::sameColours(const Image& f) const {
+  if (f.depth() != firstDepth_ || f.numColors() != firstColours_.size()) return false;
+  for (uint32_t i = 0; i < f.numColors(); ++i) {
+    const ZvRGBQuad p = f.palette()[i], q = firstColours_[i];
+    if (p.red != q.red || p.green != q.green || p.blue != q.blue) return false;
+  }
+  return true;
+}
+
+bool GifAnimationWriter::finish() {
+  if (count_ == 0) return false;
+  o_.byte(0x3B);
+  return o_.commit();
+}
 
 bool encodeGIF(Image& img, StreamRef out, uint32_t) {
   if (!out.get()) return fail(img, "null file handler");

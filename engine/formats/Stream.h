@@ -20,6 +20,12 @@ using StreamPtr = std::unique_ptr<ZvStream, StreamDeleter>;
 
 // Export g: "dummy", "stdio", "memory"; null for anything else.
 ZvStream* createStreamByName(const char16_t* kind);
+// Opens a picture file for binary reading. Only a regular file (or a link to one) opens: a
+// pipe would block the open and the reads for ever, a device would never end. Null with
+// *notRegular set for anything else, null with errno for a file that cannot be opened.
+FILE* openRegularFile(const char* path, bool* notRegular = nullptr);
+// The last error of a load that found no regular file at the path.
+inline constexpr const char* kNotRegularFile = "not a regular file";
 // A FileStream over an open C file; closeOnRelease decides whether Destroy closes it.
 StreamPtr makeFileStream(FILE* file, bool closeOnRelease);
 // A MemoryStream reading the caller's bytes (never freed, never grown).

@@ -1,7 +1,12 @@
 // The three stream kinds behind the 14-entry stream table: a C runtime file, a growable
 // memory buffer and a counter that stores nothing.
-#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -39,6 +44,35 @@ bool seekTarget(int64_t current, int64_t end, int64_t offset, int32_t origin, in
 }
 
 // ---- FileStream ---------------------------------------------------------------------
+
+}  // namespace
+
+FILE* openRegularFile(const char* path, bool* notRegular) {
+  if (notRegular) *notRegular = false;
+  if (!path || !*path) return nullptr;
+  // Without O_NONBLOCK, opening a pipe waits for a writer that never comes.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const int flags = regular ? ::fcntl(fd, F_GETFL) : -1;
+  if (!regular || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (!regular && notRegular) *notRegular = true;
+    errno = regular ? error : EINVAL;
+    return nullptr;
+  }
+  FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return f;
+}
+
+namespace {
 
 struct FileStream : ZvStream {
   FILE* file = nullptr;

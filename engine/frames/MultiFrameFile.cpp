@@ -112,9 +112,8 @@ struct FileCloser {
 std::unique_ptr<FILE, FileCloser> openRegular(const char16_t* path) {
   const std::string p = zlv::toUtf8(path ? path : u"");
   if (p.empty()) return nullptr;
-  std::unique_ptr<FILE, FileCloser> f(std::fopen(p.c_str(), "rb"));
-  if (!f || !isRegularFile(p)) return nullptr;
-  return f;
+  // Checked on the open file, which a pipe cannot block.
+  return std::unique_ptr<FILE, FileCloser>(openRegularFile(p.c_str()));
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 /* zelvo.h - the whole binary interface of the image engine libzelvo.
  *
- * The library exports seventeen plain C functions named a to q. Every object it hands
+ * The library exports eighteen plain C functions named a to r. Every object it hands
  * out starts with a pointer to its operation table; callers reach operation N as entry N
  * of that table. The positions are a contract: image objects 394 entries, stream
  * objects 14, frame templates (and the frame manager) 28. Entries named reservedN are
  * engine facilities without a contract; they exist so that the positions stay fixed.
  *
  * Whatever the engine creates, the engine destroys: release images, streams and the
- * objects of e and m through b/f/h/n, frame templates through the frame manager. */
+ * objects of e, m and r through b/f/h/n, frame templates through the frame manager. */
 #ifndef ZELVO_H
 #define ZELVO_H
 
@@ -72,6 +72,11 @@ enum {
   ZV_JPEG_SUBSAMPLE_422 = 0x1000, ZV_JPEG_SUBSAMPLE_444 = 0x2000, ZV_JPEG_KEEP_EXIF = 0x4000,
   ZV_JPEG_UPRIGHT = 0x20000
 };
+
+/* Any format's option word (word 0 stands for every format, also while detecting): a decoded
+   picture that embeds a colour profile other than sRGB is converted to sRGB (perceptual,
+   black-point compensation). No format uses this bit for anything else. Off by default. */
+enum { ZV_DECODE_TO_SRGB = 0x40000 };
 
 /* Interpolation methods of ResampleInterpolated and Rotate. Only bilinear is built; other
    codes sample the nearest pixel. */
@@ -762,6 +767,30 @@ ZV_SLOT(ZvFrameOps, TypeFromExtension, 25);
 ZV_SLOT(ZvFrameOps, CreateTemplate, 26);
 ZV_SLOT(ZvFrameOps, DestroyTemplate, 27);
 
+/* The GIF writer of export r: an animation written frame by frame, so that no more than one
+ * frame need be in memory. The bytes go to a temporary file in the target's folder, which
+ * takes the target's name (replacing a file of that name) only when Finish succeeds;
+ * released unfinished, the temporary is removed and the target stays as it was. The bytes
+ * equal those of EncodeFrames with the same frames and the same options image. */
+typedef struct ZvGifWriter ZvGifWriter;
+typedef struct ZvGifWriterOps {
+  void (*Destroy)(ZvGifWriter* self, bool freeMemory); /* 0: through b */
+  bool (*AddFrame)(ZvGifWriter* self, ZvImage* frame); /* 1: a palette picture (DecreaseBpp first); the first
+                                                          gives the screen size and global colours */
+  bool (*Finish)(ZvGifWriter* self);                   /* 2: the trailer; the file takes its name */
+  const char* (*GetLastError)(ZvGifWriter* self);      /* 3: 256-byte text; empty when none */
+  int32_t (*GetFrameCount)(ZvGifWriter* self);         /* 4: frames written */
+} ZvGifWriterOps;
+struct ZvGifWriter {
+  const ZvGifWriterOps* ops;
+};
+ZV_TABLE_SIZE(ZvGifWriterOps, 5);
+ZV_SLOT(ZvGifWriterOps, Destroy, 0);
+ZV_SLOT(ZvGifWriterOps, AddFrame, 1);
+ZV_SLOT(ZvGifWriterOps, Finish, 2);
+ZV_SLOT(ZvGifWriterOps, GetLastError, 3);
+ZV_SLOT(ZvGifWriterOps, GetFrameCount, 4);
+
 /* ---- Exports ---------------------------------------------------------------------------- */
 
 /* Function types for binding by name (dlsym). */
@@ -782,6 +811,10 @@ typedef int32_t (*ZvExportP)(uint8_t* dest, uint32_t* destLen, const uint8_t* so
                              uint32_t sourceLen, int32_t level);
 typedef int32_t (*ZvExportQ)(uint8_t* dest, uint32_t* destLen, const uint8_t* source,
                              uint32_t sourceLen);
+/* GIF writer on the file `path`; options (may be null: loop forever, no comment, LZW) gives
+   the loop count, comment, disposal and GIF codec option, read once. Null without a path or
+   memory; a file that cannot be created shows in GetLastError and every AddFrame fails. */
+typedef ZvGifWriter* (*ZvExportR)(const char16_t* path, ZvImage* options);
 
 /* The read-only bitmap stream of export o: reference counted, released through Release. */
 typedef struct ZvComStreamOps {
@@ -852,6 +885,7 @@ ZV_EXPORT ZvComStream* o(ZvImage* image, int32_t flag);
 ZV_EXPORT int32_t p(uint8_t* dest, uint32_t* destLen, const uint8_t* source, uint32_t sourceLen,
                     int32_t level);
 ZV_EXPORT int32_t q(uint8_t* dest, uint32_t* destLen, const uint8_t* source, uint32_t sourceLen);
+ZV_EXPORT ZvGifWriter* r(const char16_t* path, ZvImage* options);
 #endif
 
 #ifdef __cplusplus

@@ -29,7 +29,8 @@ struct IniText {
 enum class ReadResult { Ok, Missing, Unreadable };
 
 ReadResult readIni(const std::string& path, IniText& ini) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a named pipe would wait for a writer; the type is checked below.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
   struct stat st {};
   std::string data;

@@ -40,12 +40,18 @@ class ScriptedDialogs : public UserDialogs {
     return fileAnswer;
   }
   QColor ChooseColor(QWidget*, const QColor&) override { return colourAnswer; }
+  bool ConfirmReplace(QWidget*, const QString&, const QString& path) override {
+    replaceAsked << path;
+    return replaceAnswer;
+  }
 
   std::deque<QString> answers;  // folder browser and save dialog, in turn; "" is cancel
   QStringList files;            // what every multi-select open dialog answers; none is cancel
   QString fileAnswer;           // what every single-file open dialog answers; "" is cancel
   QColor colourAnswer;          // what the colour chooser answers; invalid is cancel
   bool askAnswer = true;
+  bool replaceAnswer = false;  // whether an existing file may be replaced
+  QStringList replaceAsked;
   QStringList informed, asked, folderTitles, saveFilters, openFilters;
 
  private:

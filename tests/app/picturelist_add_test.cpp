@@ -224,6 +224,35 @@ TEST(PictureListAdd, HostileFolders) {
   if (getuid() != 0) { EXPECT_FALSE(got.contains(lower(dir / "closed/hidden.png"))); }
 }
 
+// What a camera card or a Mac leaves beside the photos (AppleDouble "._" files, thumbnail
+// caches) is not listed, nor is anything that is not a regular file: a named pipe would hang
+// whoever opens it. By "添加文件夹..." (the scanner feeding the list) and by drop alike.
+TEST(PictureListAdd, HiddenNamesAndPipesAreNotPictures) {
+  SubDirSetting on(1);
+  const fs::path dir = freshDir("card");
+  fs::create_directories(dir / ".thumbnails");
+  writePicture(dir / "IMG_0001.JPG", 8, 8, "JPG");
+  writeBytes(dir / "._IMG_0001.JPG", QByteArray::fromHex("0005160700020000"));
+  writePicture(dir / ".thumbnails" / "x.jpg", 4, 4, "JPG");
+  ASSERT_EQ(mkfifo((dir / "pipe.jpg").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.png");
+  PictureListWidget list;
+  scanAndWait(list, dir);
+  EXPECT_EQ(paths(list), QStringList{lower(dir / "IMG_0001.JPG")});
+
+  PictureListWidget dropped;
+  dropped.resize(400, 300);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(q(dir / "pipe.jpg")), QUrl::fromLocalFile(q(dir / "zero.png")),
+                QUrl::fromLocalFile(q(dir / "IMG_0001.JPG"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&dropped, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&dropped, &drop);
+  ASSERT_TRUE(waitFor([&] { return !dropped.IsScanning(); }));
+  EXPECT_EQ(paths(dropped), QStringList{lower(dir / "IMG_0001.JPG")});
+}
+
 TEST(PictureListAdd, TenThousandEntriesArriveInOrderWithoutLoss) {
   const fs::path dir = freshDir("many");
   for (int i = 0; i < 10000; ++i) {

@@ -2,6 +2,7 @@
 // JPEG file through the engine, and computing it never holds up the user interface thread.
 #include <QFileInfo>
 
+#include "JpegOptions.h"
 #include "Picture.h"
 #include "SettingsLists.h"
 #include "SizeEstimate.h"
@@ -14,7 +15,8 @@ namespace {
 
 class EstimateTest : public SettingsViewTest {};
 
-// The pattern set pixel by pixel through the engine, saved as a JPEG file: its size.
+// The pattern set pixel by pixel through the engine, saved as a JPEG file the way the export
+// saves (its encoder options): its size.
 qint64 writtenPatternBytes(int n, int quality, const QString& path) {
   Picture image = Picture::Create();
   EXPECT_TRUE(image);
@@ -25,6 +27,7 @@ qint64 writtenPatternBytes(int n, int quality, const QString& path) {
       image.SetPixelColor(x, y, c);
     }
   image.SetJpegQuality(quality);
+  image.SetCodecOption(ZV_TYPE_JPG, ExportJpegOptions(image.CodecOption(ZV_TYPE_JPG), image.Size()));
   EXPECT_TRUE(image.Save(path, ZV_TYPE_JPG));
   return QFileInfo(path).size();
 }

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "CornerStep.h"
+#include "FlattenStep.h"
 #include "FrameStep.h"
 #include "GifSteps.h"
 #include "JpegQualityStep.h"
@@ -31,6 +32,7 @@ std::string StepName(const ProcessStep* s) {
   if (dynamic_cast<const GifAddStep*>(s)) return "GifAdd";
   if (dynamic_cast<const SaveStep*>(s)) return "Save";
   if (dynamic_cast<const PreviewStep*>(s)) return "Preview";
+  if (dynamic_cast<const FlattenStep*>(s)) return "Flatten";
   return typeid(*s).name();
 }
 
@@ -50,24 +52,48 @@ TEST_F(ChainTest, StepsFollowTheSettingsInTheFixedOrder) {
     const char* previewChain;
   };
   const Case cases[] = {
-      {"every effect off", [](CSetMgr&) {}, "Load Rotate Quality Save", "Load Rotate Quality Preview"},
+      {"every effect off", [](CSetMgr&) {}, "Load Rotate Quality Flatten Save",
+       "Load Rotate Quality Flatten Preview"},
       // The second resize is there for a frame; without one it finds nothing to do.
       {"slimming", [](CSetMgr& s) { s.set_bPhotoResize(1); },
-       "Load Rotate Resize Resize Quality Save", "Load Rotate Resize Resize Quality Preview"},
+       "Load Rotate Resize Resize Quality Flatten Save", "Load Rotate Resize Resize Quality Flatten Preview"},
       {"slimming and a frame: resize before and after it",
-       [](CSetMgr& s) { s.set_bPhotoResize(1); s.set_bPhotoFrames(1); s.set_nFrameType(1); },
-       "Load Rotate Resize Frame Resize Quality Save", "Load Rotate Resize Frame Resize Quality Preview"},
-      {"frame without slimming", [](CSetMgr& s) { s.set_bPhotoFrames(1); s.set_nFrameType(1); },
-       "Load Rotate Frame Quality Save", "Load Rotate Frame Quality Preview"},
-      {"rounded corners, no frame", [](CSetMgr& s) { s.set_bPhotoFrames(1); s.set_nFrameType(0); },
-       "Load Rotate Corner Quality Save", "Load Rotate Corner Quality Preview"},
+       [](CSetMgr& s) {
+         s.set_bPhotoResize(1);
+         s.set_bPhotoFrames(1);
+         s.set_nFrameType(1);
+       },
+       "Load Rotate Resize Frame Resize Quality Flatten Save",
+       "Load Rotate Resize Frame Resize Quality Flatten Preview"},
+      {"frame without slimming",
+       [](CSetMgr& s) {
+         s.set_bPhotoFrames(1);
+         s.set_nFrameType(1);
+       },
+       "Load Rotate Frame Quality Flatten Save", "Load Rotate Frame Quality Flatten Preview"},
+      {"rounded corners, no frame",
+       [](CSetMgr& s) {
+         s.set_bPhotoFrames(1);
+         s.set_nFrameType(0);
+       },
+       "Load Rotate Corner Quality Flatten Save", "Load Rotate Corner Quality Flatten Preview"},
       {"showcase writes no files", [](CSetMgr& s) { s.set_bPhotoGIF(1); },
-       "Load Rotate GifFit GifAdd", "Load Rotate Quality Preview"},
+       "Load Rotate Flatten GifFit GifAdd", "Load Rotate Quality Flatten Preview"},
       {"showcase with slimming and corners",
-       [](CSetMgr& s) { s.set_bPhotoGIF(1); s.set_bPhotoResize(1); s.set_bPhotoFrames(1); s.set_nFrameType(0); },
-       "Load Rotate Resize Resize Corner GifFit GifAdd", "Load Rotate Resize Resize Corner Quality Preview"},
-      {"frame type outside 0 and 1 gives neither", [](CSetMgr& s) { s.set_bPhotoFrames(1); s.set_nFrameType(7); },
-       "Load Rotate Quality Save", "Load Rotate Quality Preview"},
+       [](CSetMgr& s) {
+         s.set_bPhotoGIF(1);
+         s.set_bPhotoResize(1);
+         s.set_bPhotoFrames(1);
+         s.set_nFrameType(0);
+       },
+       "Load Rotate Resize Resize Corner Flatten GifFit GifAdd",
+       "Load Rotate Resize Resize Corner Quality Flatten Preview"},
+      {"frame type outside 0 and 1 gives neither",
+       [](CSetMgr& s) {
+         s.set_bPhotoFrames(1);
+         s.set_nFrameType(7);
+       },
+       "Load Rotate Quality Flatten Save", "Load Rotate Quality Flatten Preview"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include "CornerStep.h"
 #include "FrameCatalogue.h"
 #include "FrameStep.h"
+#include "JpegOptions.h"
 #include "SizeEstimate.h"
 #include "batch_support.h"
 
@@ -235,7 +236,8 @@ TEST_F(EffectsTest, ResizeRunsAgainAfterTheFrame) {
   EXPECT_EQ(ReadPicture(out / "wide.jpg").width(), 310);
 }
 
-// The estimate as described: every pixel set one by one through the engine.
+// The estimate as described: every pixel set one by one through the engine, encoded with the
+// options the export saves with.
 int32_t EstimateByPixels(int32_t n, int32_t q) {
   Picture image = Picture::Create();
   if (!image.CreateBlank(n, n, 24, ZV_TYPE_BMP)) return 0;
@@ -245,6 +247,7 @@ int32_t EstimateByPixels(int32_t n, int32_t q) {
       image.SetPixelColor(x, y, c);
     }
   image.SetJpegQuality(q);
+  image.SetCodecOption(ZV_TYPE_JPG, ExportJpegOptions(image.CodecOption(ZV_TYPE_JPG), image.Size()));
   const int64_t size = image.EncodedSize(ZV_TYPE_JPG);
   return size > 0 ? int32_t(size) : 0;
 }

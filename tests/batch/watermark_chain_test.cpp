@@ -29,16 +29,16 @@ TEST_F(WatermarkChain, TextAndPictureMarksFollowTheStyleInBothChains) {
     const char* what;
     int photoMark, style;
     bool corners;
-    const char* exportChain;  // Load Rotate [Resize Resize Corner] mark Quality Save
+    const char* exportChain;  // Load Rotate [Resize Resize Corner] mark Quality Flatten Save
     const char* previewChain;
   };
   const Case cases[] = {
-      {"watermark off", 0, 0, false, "----", "----"},
-      {"text", 1, 0, false, "--T--", "--T--"},
-      {"picture", 1, 1, false, "--P--", "--P--"},
-      {"text after slimming and corners, before the quality", 1, 0, true, "-----T--", "-----T--"},
-      {"picture after slimming and corners", 1, 1, true, "-----P--", "-----P--"},
-      {"style outside 0 and 1 gives neither", 1, 5, false, "----", "----"},
+      {"watermark off", 0, 0, false, "-----", "-----"},
+      {"text", 1, 0, false, "--T---", "--T---"},
+      {"picture", 1, 1, false, "--P---", "--P---"},
+      {"text after slimming and corners, before the quality", 1, 0, true, "-----T---", "-----T---"},
+      {"picture after slimming and corners", 1, 1, true, "-----P---", "-----P---"},
+      {"style outside 0 and 1 gives neither", 1, 5, false, "-----", "-----"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,4 +1,4 @@
-// The library as the program sees it: loaded by file name, the seventeen exports bound
+// The library as the program sees it: loaded by file name, the eighteen exports bound
 // by name, objects driven through their tables. PIL judges the bitmap stream of export o.
 #include <dlfcn.h>
 
@@ -32,6 +32,7 @@ struct Engine {
   ZvExportO o = nullptr;
   ZvExportP p = nullptr;
   ZvExportQ q = nullptr;
+  ZvExportR r = nullptr;
 
   Engine() {
     lib = dlopen((gallivo::test::buildDir() / "libzelvo.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -39,10 +40,10 @@ struct Engine {
     auto bind = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(dlsym(lib, name)); };
     bind(a, "a"), bind(b, "b"), bind(c, "c"), bind(d, "d"), bind(e, "e"), bind(f, "f"), bind(g, "g");
     bind(h, "h"), bind(i, "i"), bind(j, "j"), bind(k, "k"), bind(l, "l"), bind(m, "m"), bind(n, "n");
-    bind(o, "o"), bind(p, "p"), bind(q, "q");
+    bind(o, "o"), bind(p, "p"), bind(q, "q"), bind(r, "r");
   }
   bool complete() const {
-    return lib && a && b && c && d && e && f && g && h && i && j && k && l && m && n && o && p && q;
+    return lib && a && b && c && d && e && f && g && h && i && j && k && l && m && n && o && p && q && r;
   }
 };
 
@@ -55,7 +56,7 @@ const ZvImageOps& T(ZvImage* img) { return *img->ops; }
 
 }  // namespace
 
-TEST(CoreExports, LibraryExportsExactlyTheSeventeenNames) {
+TEST(CoreExports, LibraryExportsExactlyTheEighteenNames) {
   ASSERT_TRUE(gallivo::test::needTool("nm", "binutils"));
   std::string out;
   ASSERT_EQ(gallivo::test::run("nm -D --defined-only " + (gallivo::test::buildDir() / "libzelvo.so").string(), &out), 0);
@@ -71,7 +72,7 @@ TEST(CoreExports, LibraryExportsExactlyTheSeventeenNames) {
   for (std::string name; listFile >> name;) expected.push_back(name);
   std::sort(names.begin(), names.end());
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(expected.size(), 17u);
+  EXPECT_EQ(expected.size(), 18u);
   EXPECT_EQ(names, expected);
 }
 
@@ -365,4 +366,134 @@ TEST(CoreExports, PluginHostRegistersListsAndApplies) {
   E.b(&img);
   E.n(&host);
   EXPECT_EQ(host, nullptr);
+}
+
+namespace {
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Palette frames of distinct content, reduced by the engine as the showcase reduces them.
+std::vector<ZvImage*> PaletteFrames(Engine& E, int count) {
+  std::vector<ZvImage*> frames;
+  for (int n = 0; n < count; ++n) {
+    ZvImage* img = E.a(nullptr);
+    T(img).Create(img, 40, 30, 24, 0);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        T(img).SetPixelColor(img, x, y,
+                             ZvRGBQuad{uint8_t(x * 6 + n * 50), uint8_t(y * 8), uint8_t(n * 90), 0}, false);
+    T(img).DecreaseBpp(img, 8, true, nullptr, 0);
+    T(img).SetFrameDelay(img, uint32_t(20 + n));
+    frames.push_back(img);
+  }
+  return frames;
+}
+
+std::vector<std::string> FolderNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// Export r writes frame by frame the bytes EncodeFrames writes at once, under the target's
+// name only once finished.
+TEST(CoreExports, GifWriterGivesTheBytesOfEncodeFrames) {
+  Engine& E = engine();
+  ASSERT_TRUE(E.complete());
+  const fs::path dir = gallivo::test::freshDir("gif-writer");
+  std::vector<ZvImage*> frames = PaletteFrames(E, 3);
+  ZvImage* options = E.a(nullptr);
+  T(options).SetLoops(options, 3);
+  T(options).SetComment(options, "made frame by frame");
+  struct Case {
+    const char* name;
+    ZvImage* options;
+  };
+  const Case cases[] = {{"defaults.gif", nullptr}, {"options.gif", options}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZvImage* whole = c.options ? options : E.a(nullptr);
+    ZvStream* mem = E.g(u"memory");
+    ASSERT_TRUE(T(whole).EncodeFrames(whole, mem, frames.data(), int32_t(frames.size()), ZV_TYPE_GIF));
+    std::string expected(size_t(mem->ops->Size(mem)), '\0');
+    mem->ops->Seek(mem, 0, 0);
+    mem->ops->Read(mem, expected.data(), 1, expected.size());
+    E.h(&mem);
+    if (!c.options) E.b(&whole);
+
+    const fs::path target = dir / c.name;
+    const std::u16string path = target.u16string();
+    ZvGifWriter* w = E.r(path.c_str(), c.options);
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(w->ops->GetLastError(w), "");
+    for (ZvImage* f : frames) EXPECT_TRUE(w->ops->AddFrame(w, f)) << w->ops->GetLastError(w);
+    EXPECT_EQ(w->ops->GetFrameCount(w), 3);
+    EXPECT_FALSE(fs::exists(target));  // not before it is finished
+    EXPECT_TRUE(w->ops->Finish(w)) << w->ops->GetLastError(w);
+    EXPECT_FALSE(w->ops->AddFrame(w, frames[0]));
+    E.b(&w);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(ReadAll(target), expected);
+  }
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"defaults.gif", "options.gif"}));
+  E.b(&options);
+  for (ZvImage*& f : frames) E.b(&f);
+}
+
+TEST(CoreExports, GifWriterNeverLeavesAHalfFile) {
+  Engine& E = engine();
+  ASSERT_TRUE(E.complete());
+  const fs::path dir = gallivo::test::freshDir("gif-writer-half");
+  std::vector<ZvImage*> frames = PaletteFrames(E, 2);
+  const fs::path old = dir / "old.gif";
+  std::ofstream(old) << "the old file";
+  ZvImage* trueColour = E.a(nullptr);
+  T(trueColour).Create(trueColour, 8, 8, 24, 0);
+  struct Case {
+    const char* name;
+    fs::path target;
+    ZvImage* bad;     // handed in after the good frames; null: none
+    bool finish;      // Finish is called
+    const char* why;  // the writer's message
+  };
+  const Case cases[] = {
+      {"released unfinished", old, nullptr, false, ""},
+      {"true-colour frame", old, trueColour, false,
+       "ZvImageGIF::Encode cannot create animated GIFs with a true color frame. Use DecreaseBpp before"},
+      {"no such folder", dir / "none" / "x.gif", nullptr, true, "cannot create a file in the folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path = c.target.u16string();
+    ZvGifWriter* w = E.r(path.c_str(), nullptr);
+    ASSERT_NE(w, nullptr);
+    for (ZvImage* f : frames) w->ops->AddFrame(w, f);
+    if (c.bad) {
+      EXPECT_FALSE(w->ops->AddFrame(w, c.bad));
+    }
+    if (c.finish) {
+      EXPECT_FALSE(w->ops->Finish(w));
+    }
+    EXPECT_STREQ(w->ops->GetLastError(w), c.why);
+    E.b(&w);
+    EXPECT_EQ(ReadAll(old), "the old file");
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"old.gif"});
+  }
+  EXPECT_EQ(E.r(nullptr, nullptr), nullptr);
+  EXPECT_EQ(E.r(u"", nullptr), nullptr);
+  // Finish without a frame: nothing written.
+  const std::u16string empty = (dir / "empty.gif").u16string();
+  ZvGifWriter* w = E.r(empty.c_str(), nullptr);
+  EXPECT_FALSE(w->ops->Finish(w));
+  EXPECT_STREQ(w->ops->GetLastError(w), "multipage GIF, no images!");
+  E.b(&w);
+  EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"old.gif"});
+  E.b(&trueColour);
+  for (ZvImage*& f : frames) E.b(&f);
 }

@@ -1,5 +1,7 @@
 // Format dispatch: Load/Save/Decode/Encode and their variants, messages, detection,
 // the extension lookup, and what a failure leaves behind.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -126,6 +128,31 @@ TEST(Dispatch, LoadFailuresLeaveThePictureAndOpenFailuresTheMessage) {
   // A folder opens but reads nothing.
   EXPECT_FALSE(zelvo::load(*pic, u16(dir).c_str(), 0));
   EXPECT_TRUE(pic->valid());
+}
+
+// Only regular files are pictures: a pipe would block the open for ever, a device would
+// feed bytes without end. Each fails at once with the same message, picture untouched.
+TEST(Dispatch, LoadOfAnythingButARegularFileFailsAtOnce) {
+  auto dir = freshDir("load-special");
+  ASSERT_EQ(::mkfifo((dir / "pipe.jpg").c_str(), 0644), 0);
+  std::filesystem::create_symlink(dir / "pipe.jpg", dir / "link-to-pipe.jpg");
+  std::filesystem::create_directory(dir / "folder.jpg");
+  struct Case {
+    std::filesystem::path path;
+    uint32_t type;
+  };
+  const Case cases[] = {{dir / "pipe.jpg", 0}, {dir / "pipe.jpg", ZV_TYPE_JPG}, {dir / "link-to-pipe.jpg", 0},
+                        {"/dev/zero", 0},      {"/dev/zero", ZV_TYPE_BMP},      {dir / "folder.jpg", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string() + " type " + std::to_string(c.type));
+    for (bool headerOnly : {false, true}) {
+      ImagePtr pic = gradient(8, 6);
+      EXPECT_FALSE(headerOnly ? zelvo::loadInfo(*pic, u16(c.path).c_str(), c.type)
+                              : zelvo::load(*pic, u16(c.path).c_str(), c.type));
+      EXPECT_STREQ(pic->lastError(), "not a regular file");
+      EXPECT_EQ(pic->width(), 8);
+    }
+  }
 }
 
 TEST(Dispatch, WrongTypeFallsBackToDetectionKeepingTheFirstMessage) {

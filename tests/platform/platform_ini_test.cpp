@@ -152,6 +152,12 @@ TEST(PlatformIni, UnreadableFileIsNeverReplaced) {
   EXPECT_EQ(get(d, u"s", u"k"), u"DEF");
   EXPECT_FALSE(zlvWriteProfileString(u"s", u"k", u"v", d.c_str()));
   EXPECT_TRUE(fs::is_directory(dir / "d.ini"));
+  // A named pipe (a frame's ini replaced by one): no wait for a writer, and it stays a pipe.
+  ASSERT_EQ(mkfifo((dir / "p.ini").c_str(), 0644), 0);
+  std::u16string p = wide(dir / "p.ini");
+  EXPECT_EQ(get(p, u"s", u"k"), u"DEF");
+  EXPECT_FALSE(zlvWriteProfileString(u"s", u"k", u"v", p.c_str()));
+  EXPECT_TRUE(fs::is_fifo(dir / "p.ini"));
   // A file of 17 MiB is beyond what we read whole: it stays as it is.
   fs::path big = dir / "big.ini";
   { std::ofstream(big, std::ios::binary) << "[s]\nk=1\n" << std::string(17 << 20, ';'); }
