@@ -380,8 +380,9 @@ TEST(ParseExif, OrientationAsTheEngineReadsIt) {
       t.directory(200, ifd1);
       t.directory(300, c.sub);
       t.bytes(400, kFakeThumbnail);
+      const Bytes block = t.exif();  // the thumbnail found points into it
       JpegReader reader;
-      ASSERT_TRUE(reader.ParseExif(t.exif())) << reader.lastError();
+      ASSERT_TRUE(reader.ParseExif(block)) << reader.lastError();
       EXPECT_EQ(Bytes(reader.thumbnail().begin(), reader.thumbnail().end()), kFakeThumbnail);
       EXPECT_EQ(reader.orientation(), c.expected);
     }
