@@ -502,17 +502,21 @@ TEST_F(DialogTest, ALateResultDoesNotReachANewerPreview) {
   SettingsDialog dialog(&pictures, 1, nullptr);
   ASSERT_TRUE(waitFor([&] { return gate.Holding(); }));
   findDirect<QPushButton>(&dialog, dialogId::kNext)->click();  // the newer request
+  // Every picture the area shows while the runs end, sampled as the event loop turns; a
+  // stale one would stay up while the newer preview runs.
   QList<QSize> shown;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
+  auto sample = [&] {
     const QSize size = dialog.Preview()->Picture().size();
     if (!size.isEmpty() && (shown.isEmpty() || shown.back() != size)) shown << size;
-  });
+  };
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, sample);
   watch.start(1);
   gate.Open();
   ASSERT_TRUE(idle(dialog));
   QCoreApplication::processEvents();
   watch.stop();
+  sample();
   EXPECT_EQ(shown, QList<QSize>{QSize(200, 200)});
   EXPECT_EQ(dialog.Preview()->Picture().size(), QSize(200, 200));
   EXPECT_FALSE(gate.WatchdogOpened());
