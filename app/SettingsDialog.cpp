@@ -77,7 +77,7 @@ SettingsDialog::SettingsDialog(const PictureSupply* pictures, int page, QWidget*
   connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
   connect(framePage_, &FramePage::changed, this, &SettingsDialog::StartPreview);
   connect(markPage_, &MarkPage::previewWanted, this, &SettingsDialog::StartPreview);
-  markPage_->SetBeforeWrite([this] { quiesce(); });
+  markPage_->SetBeforeWrite([this] { cancelPreview(); });
 
   worker_ = std::make_unique<PreviewWorker>([this](const QImage& picture) { previewArrived(picture); },
                                             [this] { previewEnded(); });
@@ -102,8 +102,8 @@ void SettingsDialog::pagesToSettings() {
   markPage_->MarkPageToSettings();
 }
 
-void SettingsDialog::quiesce() {
-  if (worker_) worker_->Wait();
+void SettingsDialog::cancelPreview() {
+  if (worker_) worker_->Cancel();
 }
 
 void SettingsDialog::StartPreview() {
@@ -114,6 +114,9 @@ void SettingsDialog::StartPreview() {
     return;
   }
   if (previewRunning_) {
+    // The running preview shows settings or a picture no longer wanted: it is called off and
+    // the new one starts when it has ended.
+    worker_->Cancel();
     previewPending_ = true;
     return;
   }
@@ -171,7 +174,7 @@ void SettingsDialog::previewEnded() {
 
 void SettingsDialog::finish(bool keep) {
   markPage_->StopTyping();
-  quiesce();
+  cancelPreview();
   if (keep) pagesToSettings();
   CSetMgr::Instance().PopSnapshot(!keep);
   closed_ = true;
