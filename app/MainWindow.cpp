@@ -208,8 +208,10 @@ void MainWindow::paintEvent(QPaintEvent*) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-  // The main window is closed with its close button, not with Escape.
-  if (event->key() == Qt::Key_Escape) {
+  // The main window is closed with its close button, not with Escape; and it has no default
+  // button: Enter in a field of the panel commits that field (the field has done so) and
+  // presses nothing.
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     event->accept();
     return;
   }

@@ -25,13 +25,13 @@ QString ProgressText(int handed, int total) {
 }
 
 QString CompletionText(const ExportSummary& summary) {
-  if (summary.Cancelled())
-    return QStringLiteral(" 已经导出 %1 个文件！").arg(summary.total - summary.remaining);
-  // "All done" over pictures that were not written would report a failure as success: say how
-  // many were exported and let the failure report below name the rest.
-  if (!summary.failures.isEmpty() || (summary.showcase && !summary.gifWritten))
-    return QStringLiteral(" 已经导出 %1 个文件！")
-        .arg(summary.showcase ? int(summary.gifWritten) : summary.written);
+  // The texts state what is on disk: the files written (a picture that failed wrote none) and,
+  // for a showcase, whether its one GIF exists.
+  if (summary.showcase && !summary.gifWritten)
+    return summary.Cancelled() ? QStringLiteral(" 导出已取消，未生成动态展示图片！")
+                               : QStringLiteral(" 未能生成动态展示图片！");
+  if (summary.Cancelled() || !summary.failures.isEmpty())
+    return QStringLiteral(" 已经导出 %1 个文件！").arg(summary.showcase ? 1 : summary.written);
   return QStringLiteral(" %1 个文件全部导出完成！").arg(summary.total);
 }
 
@@ -155,7 +155,8 @@ void ProgressWindow::OnFinished(const ExportSummary& summary) {
   status_->setText(CompletionText(summary));
   ShowFailures(summary);
   if (summary.showcase) open_->setText(QStringLiteral("打开生成图片"));
-  open_->show();
+  // A showcase without its GIF has nothing to open.
+  open_->setVisible(!summary.showcase || summary.gifWritten);
   nextBatch_->show();
   close_->setText(QStringLiteral("关闭"));
   close_->setEnabled(true);

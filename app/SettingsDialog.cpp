@@ -81,7 +81,7 @@ SettingsDialog::SettingsDialog(const PictureSupply* pictures, int page, QWidget*
   connect(framePage_, &FramePage::changed, this, &SettingsDialog::StartPreview);
   connect(markPage_, &MarkPage::previewWanted, this, &SettingsDialog::StartPreview);
   connect(canvasPage_, &CanvasPage::changed, this, &SettingsDialog::StartPreview);
-  markPage_->SetBeforeWrite([this] { quiesce(); });
+  markPage_->SetBeforeWrite([this] { cancelPreview(); });
 
   worker_ = std::make_unique<PreviewWorker>([this](const QImage& picture) { previewArrived(picture); },
                                             [this] { previewEnded(); });
@@ -108,8 +108,8 @@ void SettingsDialog::pagesToSettings() {
   canvasPage_->CanvasPageToSettings();
 }
 
-void SettingsDialog::quiesce() {
-  if (worker_) worker_->Wait();
+void SettingsDialog::cancelPreview() {
+  if (worker_) worker_->Cancel();
 }
 
 void SettingsDialog::StartPreview() {
@@ -120,6 +120,9 @@ void SettingsDialog::StartPreview() {
     return;
   }
   if (previewRunning_) {
+    // The running preview shows settings or a picture no longer wanted: it is called off and
+    // the new one starts when it has ended.
+    worker_->Cancel();
     previewPending_ = true;
     return;
   }
@@ -177,7 +180,7 @@ void SettingsDialog::previewEnded() {
 
 void SettingsDialog::finish(bool keep) {
   markPage_->StopTyping();
-  quiesce();
+  cancelPreview();
   if (keep) pagesToSettings();
   CSetMgr::Instance().PopSnapshot(!keep);
   closed_ = true;

@@ -22,7 +22,7 @@ class SettingsDialog : public QDialog {
   // page: 0 frames and corners, 1 watermark, 2 canvas and size cap. pictures: not owned, may be
   // null.
   SettingsDialog(const PictureSupply* pictures, int page, QWidget* parent = nullptr);
-  // Waits for a running preview (it cannot be interrupted) so that nothing outlives the dialog.
+  // Never waits for a running preview: it is called off and ends on its own copy of the plan.
   ~SettingsDialog() override;
 
   // Copies the pages into the settings and starts the preview worker (or marks a preview as
@@ -52,8 +52,8 @@ class SettingsDialog : public QDialog {
   void pagesToSettings();
   void previewArrived(const QImage& picture);
   void previewEnded();
-  // Before the user interface thread writes the settings: the worker must not be reading.
-  void quiesce();
+  // Before the settings change: the running preview shows what is about to go out of date.
+  void cancelPreview();
   void finish(bool keep);
 
   const PictureSupply* pictures_;

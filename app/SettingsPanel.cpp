@@ -115,7 +115,7 @@ void SettingsPanel::build() {
   frameList_->setItemDelegate(new FrameItemDelegate(frameList_));
   frameList_->setMaxVisibleItems(4);
   frameList_->setMinimumWidth(180);
-  frameButton_ = control<QPushButton>(kFrameButton, this, QStringLiteral("修改边框及圆角设置 ..."));
+  frameButton_ = MakeIdButton(this, kFrameButton, QStringLiteral("修改边框及圆角设置 ..."));
   layout->addWidget(framesCheck_);
   layout->addLayout(row({cornersLabel_, corners_, radiusLabel_}));
   layout->addLayout(row({radius_}));
@@ -129,7 +129,7 @@ void SettingsPanel::build() {
   markPath_ = control<QLineEdit>(kMarkPath, this);
   markPath_->setReadOnly(true);
   markPosition_ = label(kMarkPosition, QString(), this);
-  markButton_ = control<QPushButton>(kMarkButton, this, QStringLiteral("修改水印位置和水印外观 ..."));
+  markButton_ = MakeIdButton(this, kMarkButton, QStringLiteral("修改水印位置和水印外观 ..."));
   auto* textRow = row({markTextLabel_, markText_}, false);
   textRow->setStretch(1, 1);
   auto* pathRow = row({markPathLabel_, markPath_}, false);
@@ -158,7 +158,7 @@ void SettingsPanel::build() {
   canvasWidth_->setMaximumWidth(55);
   canvasHeight_ = control<QLineEdit>(kCanvasHeight, this);
   canvasHeight_->setMaximumWidth(55);
-  canvasButton_ = control<QPushButton>(kCanvasButton, this, QStringLiteral("修改画布设置 ..."));
+  canvasButton_ = MakeIdButton(this, kCanvasButton, QStringLiteral("修改画布设置 ..."));
   maxKB_ = control<QLineEdit>(kMaxKB, this);
   maxKB_->setMaximumWidth(60);
   layout->addWidget(canvasCheck_);
@@ -186,6 +186,8 @@ void SettingsPanel::build() {
     numberEdited(maxKB_, CSetMgr::Instance().nMaxFileKB(), [](int32_t v) { CSetMgr::Instance().set_nMaxFileKB(v); });
   });
   connect(canvasButton_, &QPushButton::clicked, this, [this] { OpenSettingsDialog(2); });
+  connect(markText_, &QLineEdit::editingFinished, this,
+          [this] { CSetMgr::Instance().set_strMarkText(markText_->text()); });
   connect(frameButton_, &QPushButton::clicked, this, [this] { OpenSettingsDialog(0); });
   connect(markButton_, &QPushButton::clicked, this, [this] { OpenSettingsDialog(1); });
 }

@@ -42,6 +42,7 @@ bool LoadStep::Process(const PictureItem& item, ImageSlot& slot) {
   QSize fullSize;
   const QSize hint = ShrinkHint(path, shrink_, item.rotation, &fullSize);
   if (!hint.isEmpty()) image.SetDecodeSizeHint(hint);
+  if (slot.cancel) image.SetCancelFlag(slot.cancel);
   if (!image.Load(path) || !image.IsValid()) {
     const QString why = image.LastError();
     slot.Fail(FailureKind::Unreadable, why.isEmpty() ? QStringLiteral("cannot be decoded") : why);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <atomic>
 
 #include "Picture.h"
 #include "PictureItem.h"
@@ -32,6 +33,8 @@ struct ImageSlot {
   // (empty otherwise): the next resize computes its target size from it, so that sizes stay
   // those of a full decode. Turned with the picture; cleared once the picture is resized.
   QSize fullSize;
+  // Set while the run may be called off (the preview): the loading step hands it to the decode.
+  const std::atomic<bool>* cancel = nullptr;
   void Fail(FailureKind kind, QString why = {}) {
     failure = kind;
     detail = std::move(why);

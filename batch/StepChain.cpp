@@ -23,8 +23,14 @@ void StepChain::Append(std::unique_ptr<ProcessStep> step) {
 
 bool StepChain::ProcessOne(const PictureItem& item, ImageSlot& slot) {
   slot = ImageSlot{};
+  slot.cancel = cancel_;
   bool through = true;
   for (const auto& step : steps_) {
+    if (cancel_ && cancel_->load()) {
+      through = false;
+      slot.Fail(FailureKind::Other, QStringLiteral("cancelled"));
+      break;
+    }
     if (!step->Process(item, slot)) {
       through = false;
       // A step that stops without saying why: the picture simply did not make it.

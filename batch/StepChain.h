@@ -22,12 +22,16 @@ class StepChain {
   // Runs the steps on one picture; the slot ends empty of engine pictures (a picture a step
   // left behind when it stopped is released). True when every step let the picture through.
   bool ProcessOne(const PictureItem& item, ImageSlot& slot);
+  // For a run that may be called off (the preview): once the flag is set the chain stops
+  // before its next step, and the decode stops where it stands. Null: never.
+  void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
   size_t Size() const { return steps_.size(); }
   const ProcessStep* StepAt(size_t i) const { return steps_[i].get(); }
 
  private:
   std::vector<std::unique_ptr<ProcessStep>> steps_;
+  const std::atomic<bool>* cancel_ = nullptr;
 };
 
 // What a showcase export adds to its plan: the canvas the pre-pass found and the run's GIF

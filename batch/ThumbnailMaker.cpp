@@ -34,10 +34,11 @@ Picture embeddedThumbnail(const QString& filePath, QSize pictureSize) {
     ok = image.DecodeMemory(bytes, ZV_TYPE_JPG) && OrientUpright(image, thumb->orientation());
   }
   if (!ok || !image.IsValid()) return {};
-  // Without a known orientation a thumbnail lying across the upright picture would show the
-  // photo on its side: the whole file is decoded instead (the engine turns it upright).
+  // A thumbnail still lying across the upright picture (orientation not known, or a camera
+  // that stored the thumbnail turned differently) would show the photo on its side: the whole
+  // file is decoded instead (the engine turns it upright).
   const int w = image.Width(), h = image.Height();
-  if (thumb->orientation() == 0 && (w > h) != (pictureSize.width() > pictureSize.height()) && w != h &&
+  if ((w > h) != (pictureSize.width() > pictureSize.height()) && w != h &&
       pictureSize.width() != pictureSize.height())
     return {};
   return image;

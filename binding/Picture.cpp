@@ -77,6 +77,20 @@ bool PictureView::SetDecodeSizeHint(QSize size) {
   return image_ && image_->ops->SetDecodeSizeHint(image_, size.width(), size.height());
 }
 
+namespace {
+
+int32_t ContinueUnlessCancelled(void* user, int32_t) {
+  return static_cast<const std::atomic<bool>*>(user)->load() ? 0 : 1;
+}
+
+}  // namespace
+
+void PictureView::SetCancelFlag(const std::atomic<bool>* cancel) {
+  if (!image_) return;
+  image_->ops->SetProgressCallback(image_, cancel ? ContinueUnlessCancelled : nullptr,
+                                   const_cast<std::atomic<bool>*>(cancel));
+}
+
 void PictureView::SetLoadAllFrames(bool all) {
   if (image_) image_->ops->SetLoadAllFrames(image_, all);
 }

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -45,6 +46,10 @@ class PictureView {
   // before the first load.
   bool SetDecodeSizeHint(QSize size);
   void SetLoadAllFrames(bool all);
+  // A later decode stops (and fails) once the flag is set, where the decoder looks at its
+  // progress (the JPEG decoder does every few rows). Null: never. The flag must outlive the
+  // decodes of this picture.
+  void SetCancelFlag(const std::atomic<bool>* cancel);
   bool Save(const QString& path, uint32_t type);
   // The picture encoded as `type`, for a caller that writes the file itself; empty (with
   // LastError) when the engine cannot encode it.

@@ -10,6 +10,7 @@ namespace {
 constexpr uint8_t kFormatBytes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 
 enum : uint16_t {
+  kTagOrientation = 0x0112,
   kTagThumbnailOffset = 0x0201,
   kTagThumbnailSize = 0x0202,
   kTagExifDirectory = 0x8769,
@@ -17,6 +18,7 @@ enum : uint16_t {
 };
 
 constexpr uint32_t kTiffHeaderStart = 6;
+constexpr uint16_t kFormatShort = 3;
 
 }  // namespace
 
@@ -48,6 +50,8 @@ bool JpegReader::ParseExif(std::span<const uint8_t> block) {
   thumbnail_ = {};
   tiff_ = {};
   directoriesWalked_ = 0;
+  orientation_ = 1;
+  orientationSeen_ = false;
   static constexpr uint8_t kHeader[] = {'E', 'x', 'i', 'f', 0, 0};
   if (block.size() < kTiffHeaderStart || !std::equal(kHeader, kHeader + 6, block.begin()))
     return fail("Incorrect Exif header");
@@ -62,12 +66,14 @@ bool JpegReader::ParseExif(std::span<const uint8_t> block) {
   }
   if (get16(2) != 42) return fail("Invalid Exif start (1)");
   const uint32_t first = get32(4);
-  if (!walkDirectory(8, 0)) return false;
-  if (first > 8 && !walkDirectory(first, 0)) return false;
+  // The engine finds the orientation from the first directory link on; the directory at 8 is
+  // that chain only when the link points there.
+  if (!walkDirectory(8, 0, first == 8)) return false;
+  if (first > 8 && !walkDirectory(first, 0, true)) return false;
   return true;
 }
 
-bool JpegReader::walkDirectory(uint32_t offset, int depth) {
+bool JpegReader::walkDirectory(uint32_t offset, int depth, bool mainChain) {
   if (depth >= kMaxDirectoryDepth)
     return fail("Maximum directory nesting exceeded (corrupt exif header)");
   if (++directoriesWalked_ > kMaxDirectories)
@@ -95,6 +101,15 @@ bool JpegReader::walkDirectory(uint32_t offset, int depth) {
     // A value of fewer than 4 bytes still lies inside the 12-byte entry, so every read below
     // stays within the block.
     switch (tag) {
+      case kTagOrientation:
+        // As in the engine's upright turn: the first tag of type short counts, and a value
+        // it does not turn by (0, 9, 65535) means upright.
+        if (mainChain && !orientationSeen_ && format == kFormatShort && components >= 1) {
+          orientationSeen_ = true;
+          const uint16_t turn = get16(value);
+          orientation_ = turn >= 1 && turn <= 8 ? turn : 1;
+        }
+        break;
       case kTagThumbnailOffset:
         thumbOffset = getNumber(value, format);
         break;
@@ -106,7 +121,7 @@ bool JpegReader::walkDirectory(uint32_t offset, int depth) {
         const uint32_t sub = get32(value);
         if (sub >= 9) {
           if (sub >= length) return fail("Illegal subdirectory link");
-          if (!walkDirectory(sub, depth + 1)) return false;
+          if (!walkDirectory(sub, depth + 1, false)) return false;
         }
         break;
       }
@@ -119,7 +134,7 @@ bool JpegReader::walkDirectory(uint32_t offset, int depth) {
     const uint32_t next = get32(uint32_t(end));
     if (next != 0) {
       if (next >= length) return fail("Illegal subdirectory link");
-      if (!walkDirectory(next, depth + 1)) return false;
+      if (!walkDirectory(next, depth + 1, mainChain)) return false;
     }
   }
 

@@ -24,7 +24,7 @@ std::optional<ExifThumbnail> ReadOwnExifThumbnail(const QString& path) {
   JpegReader reader;
   reader.ReadJpegSections(file, JpegReadExif);
   if (!reader.exifParsed() || reader.thumbnail().empty()) return std::nullopt;
-  return ExifThumbnail::Copy(reader.thumbnail());
+  return ExifThumbnail::Copy(reader.thumbnail(), reader.orientation());
 }
 
 std::optional<ExifThumbnail> ReadExifThumbnail(const QString& path) {

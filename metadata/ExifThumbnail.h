@@ -1,6 +1,5 @@
 // Embedded EXIF thumbnails for the picture list's thumbnail worker: the bytes of the small
-// picture a camera stores in its JPEG (or raw/TIFF) file, with the orientation when the EXIF
-// helper library reports one.
+// picture a camera stores in its JPEG (or raw/TIFF) file, with the picture's EXIF orientation.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +30,8 @@ class ExifThumbnail {
   std::span<const uint8_t> bytes() const { return {data_.get(), size_}; }
   ThumbnailKind kind() const { return kind_; }
   bool compressed() const { return kind_ == ThumbnailKind::Jpeg; }
-  // EXIF orientation 1..8, or 0 when not known (the program's own reader never knows it).
+  // EXIF orientation 1..8, or 0 when not known (the helper library may not tell; the
+  // program's own reader always does, 1 for a missing or meaningless value).
   int orientation() const { return orientation_; }
 
  private:

@@ -44,6 +44,8 @@ bool JpegReader::readSections(QIODevice& stream, int flags) {
   width_ = height_ = 0;
   isColor_ = exifParsed_ = haveComment_ = false;
   thumbnail_ = {};
+  orientation_ = 1;
+  orientationSeen_ = false;
 
   if (nextByte(stream) != 0xFF || nextByte(stream) != 0xD8) return fail("Not a JPEG file");
 

@@ -51,12 +51,18 @@ class JpegReader {
   ExifByteOrder byteOrder() const { return motorola_ ? ExifByteOrder::Motorola : ExifByteOrder::Intel; }
   // The embedded thumbnail's bytes inside the parsed block; empty when there is none.
   std::span<const uint8_t> thumbnail() const { return thumbnail_; }
+  // The picture's EXIF orientation 1..8 from the last parse: the first orientation tag of the
+  // main directory chain, read as the engine reads it when it turns the photo upright; 1 when
+  // there is none or its value is outside 1..8.
+  int orientation() const { return orientation_; }
 
  private:
   bool fail(const char* text);
   bool readSections(QIODevice& stream, int flags);
   bool readImageData(QIODevice& stream);
-  bool walkDirectory(uint32_t offset, int depth);
+  // mainChain: reached from the header or by a next-directory link (where the picture's own
+  // tags are), not through a sub-directory tag.
+  bool walkDirectory(uint32_t offset, int depth, bool mainChain);
   uint16_t get16(uint32_t offset) const;
   uint32_t get32(uint32_t offset) const;
   int64_t getNumber(uint32_t offset, uint16_t format) const;
@@ -74,4 +80,6 @@ class JpegReader {
   bool motorola_ = false;
   int directoriesWalked_ = 0;
   std::span<const uint8_t> thumbnail_;
+  int orientation_ = 1;
+  bool orientationSeen_ = false;
 };

@@ -135,11 +135,13 @@ TEST(PictureListThumbnail, RemadeThumbnailKeepsTheTurns) {
 TEST(PictureListThumbnail, WorkerReplacesPendingRequestsAndEvictsTheOldest) {
   std::mutex lock;
   std::condition_variable wake;
-  bool open = false;
+  bool open = false, entered = false;
   std::vector<QString> madeFor;
   ThumbnailWorker worker(
       [&](const QString& path) {
         std::unique_lock hold(lock);
+        entered = true;
+        wake.notify_all();
         wake.wait(hold, [&] { return open; });
         madeFor.push_back(path);
         return QImage(4, 4, QImage::Format_RGB32);
@@ -153,7 +155,11 @@ TEST(PictureListThumbnail, WorkerReplacesPendingRequestsAndEvictsTheOldest) {
   QObject::connect(&worker, &ThumbnailWorker::evicted, [&](quint64 id) { evicted.push_back(id); });
 
   worker.PostReplace({{1, "a"}, {2, "b"}, {3, "c"}});
-  QThread::msleep(50);  // the worker is now inside the maker for "a"
+  {
+    // The worker is inside the maker for "a" (a busy machine may take a while to get there).
+    std::unique_lock hold(lock);
+    wake.wait(hold, [&] { return entered; });
+  }
   worker.PostReplace({{4, "d"}, {5, "e"}});
   worker.PostForget(5);
   {

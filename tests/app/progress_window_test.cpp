@@ -11,8 +11,10 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "AppTestSupport.h"
@@ -87,9 +89,13 @@ TEST(ProgressTexts, CompletionProgressAndFailureTexts) {
       // Never "all done" when pictures were left out.
       {"four written, three failed", {7, 0, 4, failed(3), false, false, {}, {}}, " 已经导出 4 个文件！"},
       {"showcase written", {5, 0, 5, {}, true, true, {}, {}}, " 5 个文件全部导出完成！"},
+      // Written files are counted, not pictures handed out: one of the four failed.
+      {"cancelled after four, one failed", {10, 6, 3, failed(1), false, false, {}, {}}, " 已经导出 3 个文件！"},
+      // A showcase without its GIF exported nothing.
       {"showcase not written",
        {5, 0, 5, {}, true, false, QStringLiteral("disk full"), {}},
-       " 已经导出 0 个文件！"},
+       " 未能生成动态展示图片！"},
+      {"showcase cancelled", {5, 3, 2, {}, true, false, {}, {}}, " 导出已取消，未生成动态展示图片！"},
   };
   for (const Case& c : cases) EXPECT_EQ(CompletionText(c.summary), QString::fromUtf8(c.completion)) << c.what;
   EXPECT_EQ(ProgressText(3, 10), QStringLiteral("正在导出文件 ...\n\n已经完成 3 个文件，共 10 个文件。"));
@@ -295,3 +301,90 @@ TEST_F(ProgressWindowTest, GenerateCommandRunsTheExportAndNextBatchClearsTheList
 }
 
 }  // namespace
+
+// What the finished window says matches what is on disk: the files actually written (a picture
+// that failed is not counted, also after a cancel), and for a showcase whether the GIF exists;
+// "打开生成图片" is offered only for a GIF that was written.
+TEST_F(ProgressWindowTest, CompletionTextsStateWhatIsOnDisk) {
+  struct Case {
+    const char* what;
+    bool showcase;
+    int pictures;
+    int unreadableAt;  // -1: none
+    int cancelAfter;   // cancel once this many pictures were handed out; 0: run to the end
+  };
+  const Case cases[] = {
+      {"plain run", false, 3, -1, 0},
+      {"cancel after three with a failure in them", false, 10, 1, 3},
+      {"showcase cancelled", true, 10, -1, 3},
+      {"showcase done", true, 3, -1, 0},
+  };
+  const fs::path broken = gallivo::test::freshDir("broken") / "broken.jpg";
+  std::ofstream(broken) << "not a picture at all";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSetMgr& s = CSetMgr::Instance();
+    const fs::path dir = gallivo::test::freshDir(std::string("disk-") + (c.showcase ? "gif" : "jpg"));
+    const fs::path gif = dir / "show.gif";
+    s.set_strExportDir(QString::fromStdString(dir.string()) + QLatin1Char('/'));
+    s.set_bPhotoGIF(c.showcase ? 1 : 0);
+    s.set_strGIFPath(QString::fromStdString(gif.string()));
+    QStringList files = Photos(c.pictures);
+    if (c.unreadableAt >= 0) files[c.unreadableAt] = QString::fromStdString(broken.string());
+
+    ProgressWindow window(PlanOf(files));
+    // Both workers stop at the gate once enough pictures were handed out, until the seller has
+    // pressed the cancel button: the cancel lands at a known point.
+    std::mutex lock;
+    std::condition_variable opened;
+    bool atGate = false, gateOpen = c.cancelAfter == 0;
+    QObject::connect(&window.Job(), &ExportJob::progress, [&](int handed) {
+      std::unique_lock guard(lock);
+      if (handed < c.cancelAfter) return;
+      atGate = true;
+      opened.wait(guard, [&] { return gateOpen; });
+    });
+    if (c.cancelAfter > 0) {
+      ASSERT_TRUE(SpinUntil([&] {
+        std::lock_guard guard(lock);
+        return atGate;
+      }));
+      Control(&window, Id::kClose)->click();
+      {
+        std::lock_guard guard(lock);
+        gateOpen = true;
+      }
+      opened.notify_all();
+    }
+    ASSERT_TRUE(SpinUntil([&] { return window.IsFinished(); }));
+    EXPECT_EQ(window.Summary().Cancelled(), c.cancelAfter > 0);
+
+    QPushButton* open = Control(&window, Id::kOpen);
+    auto* report = window.findChild<QLabel*>(QStringLiteral("failureSummary"));
+    if (!c.showcase) {
+      const int onDisk = int(Outputs(dir).size());
+      const QString expected = c.cancelAfter == 0 && c.unreadableAt < 0
+                                   ? QStringLiteral(" %1 个文件全部导出完成！").arg(onDisk)
+                                   : QStringLiteral(" 已经导出 %1 个文件！").arg(onDisk);
+      EXPECT_EQ(Status(&window), expected);
+      EXPECT_EQ(report->isVisibleTo(&window), c.unreadableAt >= 0);
+      if (c.unreadableAt >= 0) {
+        EXPECT_EQ(report->text(), QStringLiteral("1 个图片未能导出。"));
+      }
+      EXPECT_TRUE(open->isVisibleTo(&window));
+      EXPECT_EQ(open->text(), QStringLiteral("打开导出目录 ..."));
+    } else if (fs::exists(gif)) {
+      EXPECT_EQ(c.cancelAfter, 0);
+      EXPECT_EQ(Status(&window), QStringLiteral(" %1 个文件全部导出完成！").arg(c.pictures));
+      EXPECT_TRUE(open->isVisibleTo(&window));
+      EXPECT_EQ(open->text(), QStringLiteral("打开生成图片"));
+    } else {
+      EXPECT_GT(c.cancelAfter, 0) << "the finished showcase wrote no GIF";
+      EXPECT_EQ(Status(&window), QStringLiteral(" 导出已取消，未生成动态展示图片！"));
+      EXPECT_FALSE(Status(&window).contains(QStringLiteral("已经导出"))) << "no file was exported";
+      EXPECT_FALSE(open->isVisibleTo(&window)) << "nothing to open";
+      EXPECT_TRUE(Outputs(dir).empty());
+    }
+    EXPECT_TRUE(Control(&window, Id::kNextBatch)->isVisibleTo(&window));
+  }
+}

@@ -11,10 +11,14 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "FrameCatalogue.h"
 #include "PreviewArea.h"
+#include "PreviewWorker.h"
 #include "SettingsDialog.h"
 #include "SettingsIds.h"
 #include "SettingsLists.h"
@@ -429,3 +433,126 @@ TEST_F(CatalogueTest, FrameViewListsTheCatalogue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Holds the first preview run that reaches its end until the test opens the gate (or, so that
+// a dialog that waits for its preview cannot hang the test, a watchdog does after a long while
+// and says so). Later runs pass straight through.
+class RunGate {
+ public:
+  RunGate() {
+    PreviewWorker::SetRunEndHook([this] {
+      std::unique_lock guard(lock_);
+      if (held_++ > 0) return;
+      holding_ = true;
+      changed_.notify_all();
+      changed_.wait(guard, [this] { return open_; });
+      holding_ = false;
+    });
+    watchdog_ = std::thread([this] {
+      std::unique_lock guard(lock_);
+      if (!changed_.wait_for(guard, std::chrono::seconds(20), [this] { return open_; })) {
+        watchdogOpened_ = true;
+        open_ = true;
+        changed_.notify_all();
+      }
+    });
+  }
+  ~RunGate() {
+    Open();
+    watchdog_.join();
+    // The held run may still be posting; the hook goes only once it has let go.
+    waitFor([this] {
+      std::lock_guard guard(lock_);
+      return !holding_;
+    });
+    PreviewWorker::SetRunEndHook({});
+  }
+  bool Holding() {
+    std::lock_guard guard(lock_);
+    return holding_;
+  }
+  bool WatchdogOpened() {
+    std::lock_guard guard(lock_);
+    return watchdogOpened_;
+  }
+  void Open() {
+    std::lock_guard guard(lock_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  int held_ = 0;
+  bool holding_ = false, open_ = false, watchdogOpened_ = false;
+  std::thread watchdog_;
+};
+
+}  // namespace
+
+// A preview that ends after a newer one was asked for shows nothing: only the newest request's
+// picture reaches the preview area.
+TEST_F(DialogTest, ALateResultDoesNotReachANewerPreview) {
+  pictures.Add(MakePicture("wide", 640, 320));    // previewed 320 x 160
+  pictures.Add(MakePicture("square", 200, 200));  // previewed 200 x 200
+  RunGate gate;
+  SettingsDialog dialog(&pictures, 1, nullptr);
+  ASSERT_TRUE(waitFor([&] { return gate.Holding(); }));
+  findDirect<QPushButton>(&dialog, dialogId::kNext)->click();  // the newer request
+  // Every picture the area shows while the runs end, sampled as the event loop turns; a
+  // stale one would stay up while the newer preview runs.
+  QList<QSize> shown;
+  auto sample = [&] {
+    const QSize size = dialog.Preview()->Picture().size();
+    if (!size.isEmpty() && (shown.isEmpty() || shown.back() != size)) shown << size;
+  };
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, sample);
+  watch.start(1);
+  gate.Open();
+  ASSERT_TRUE(idle(dialog));
+  QCoreApplication::processEvents();
+  watch.stop();
+  sample();
+  EXPECT_EQ(shown, QList<QSize>{QSize(200, 200)});
+  EXPECT_EQ(dialog.Preview()->Picture().size(), QSize(200, 200));
+  EXPECT_FALSE(gate.WatchdogOpened());
+  dialog.reject();
+}
+
+// Leaving a watermark field, OK, Cancel and closing never wait for a running preview: with the
+// preview held at its end, each returns; the held run ends later without reaching anything.
+TEST_F(DialogTest, NothingWaitsForARunningPreview) {
+  pictures.Add(MakePicture("held", 640, 320));
+  enum class Act { LeaveField, Ok, Cancel, Destroy };
+  for (Act act : {Act::LeaveField, Act::Ok, Act::Cancel, Act::Destroy}) {
+    SCOPED_TRACE(int(act));
+    RunGate gate;
+    auto dialog = std::make_unique<SettingsDialog>(&pictures, 1, nullptr);
+    ASSERT_TRUE(waitFor([&] { return gate.Holding(); }));
+    switch (act) {
+      case Act::LeaveField:
+        leave(find<QLineEdit>(markPage(*dialog), markPageId::kSpacing), "12");
+        EXPECT_EQ(CSetMgr::Instance().nMarkSpace(), 12);
+        break;
+      case Act::Ok: findDirect<QPushButton>(dialog.get(), dialogId::kOk)->click(); break;
+      case Act::Cancel: findDirect<QPushButton>(dialog.get(), dialogId::kCancel)->click(); break;
+      case Act::Destroy: break;
+    }
+    if (act != Act::LeaveField) dialog.reset();
+    EXPECT_FALSE(gate.WatchdogOpened()) << "waited for the preview";
+    EXPECT_TRUE(gate.Holding());
+    gate.Open();
+    if (dialog) {
+      // The field's change starts the preview of the new settings once the old one has ended.
+      ASSERT_TRUE(idle(*dialog));
+      EXPECT_FALSE(dialog->Preview()->Picture().isNull());
+      dialog->reject();
+      dialog.reset();
+    }
+    EXPECT_EQ(CSetMgr::Instance().SnapshotCount(), 0u);
+  }
+}

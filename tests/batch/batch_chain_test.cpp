@@ -259,4 +259,28 @@ TEST_F(ChainTest, PreviewFitsInto320WithoutEnlarging) {
   }
 }
 
+// A preview that was called off stops: before its first step when the flag is already set,
+// and a clear flag lets the picture through as if there were none.
+TEST_F(ChainTest, CancelFlagStopsThePreviewChain) {
+  const fs::path dir = gallivo::test::freshDir("cancelled");
+  ASSERT_TRUE(Pattern(640, 480).save(Q(dir / "p.jpg"), "JPG", 90));
+  const PictureItem item = PictureItemFor(Q(dir / "p.jpg"));
+  struct Case {
+    const char* what;
+    bool giveFlag, flagSet, through;
+  };
+  const Case cases[] = {
+      {"no flag", false, false, true}, {"flag clear", true, false, true}, {"flag set", true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<bool> cancel{c.flagSet};
+    StepChain chain = BuildPreviewChain(PlanOf({item}));
+    if (c.giveFlag) chain.SetCancelFlag(&cancel);
+    ImageSlot slot;
+    EXPECT_EQ(chain.ProcessOne(item, slot), c.through);
+    EXPECT_EQ(slot.preview.isNull(), !c.through);
+    EXPECT_FALSE(slot.image);
+  }
+}
+
 }  // namespace

@@ -287,3 +287,37 @@ TEST_F(PictureTest, FrameTemplateRendersAPhoto) {
 }
 
 }  // namespace
+
+namespace {
+
+// A set cancel flag stops a decode where it stands and the load fails; a clear flag, or none,
+// changes nothing.
+TEST_F(PictureTest, CancelFlagStopsTheDecode) {
+  const fs::path dir = gallivo::test::freshDir("cancel");
+  const fs::path jpeg = dir / "p.jpg";
+  ASSERT_TRUE(Pattern(400, 300).save(Q(jpeg), "JPG", 90));
+  struct Case {
+    const char* what;
+    bool giveFlag;
+    bool flagSet;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"no flag", false, false, true},
+      {"flag clear", true, false, true},
+      {"flag set", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<bool> cancel{c.flagSet};
+    Picture picture = Picture::Create();
+    ASSERT_TRUE(picture);
+    if (c.giveFlag) picture.SetCancelFlag(&cancel);
+    EXPECT_EQ(picture.Load(Q(jpeg)) && picture.IsValid(), c.loads);
+    if (c.loads) {
+      EXPECT_EQ(picture.Size(), QSize(400, 300));
+    }
+  }
+}
+
+}  // namespace

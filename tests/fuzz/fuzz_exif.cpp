@@ -1,7 +1,8 @@
 // The program's JPEG section reader and EXIF parser over hostile bytes. First byte: bit 0
 // selects the input kind (0: an APP1 "Exif" payload for ParseExif, 1: a JPEG stream for
 // ReadJpegSections), bits 1-2 the section flags. Every thumbnail byte found is touched, so
-// that a span reaching outside the block is caught by the sanitizers.
+// that a span reaching outside the block is caught by the sanitizers; the orientation found
+// must lie in 1..8.
 #include <QBuffer>
 #include <QByteArray>
 
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     reader.ParseExif({data, size});
   }
+  // The orientation the thumbnail is turned by is always one the turn table knows.
+  if (reader.orientation() < 1 || reader.orientation() > 8) std::abort();
   uint32_t sum = 0;
   for (uint8_t b : reader.thumbnail()) sum += b;
   volatile uint32_t sink = sum;

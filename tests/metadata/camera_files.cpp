@@ -110,7 +110,7 @@ TEST_F(CameraFiles, ThumbnailIsByteIdenticalToExiftools) {
       ASSERT_TRUE(thumb);
       EXPECT_EQ(Bytes(thumb->bytes().begin(), thumb->bytes().end()), expected);
       EXPECT_EQ(thumb->kind(), ThumbnailKind::Jpeg);
-      EXPECT_EQ(thumb->orientation(), 0);  // the own reader never knows it
+      EXPECT_EQ(thumb->orientation(), orientation);
     }
   }
 }

@@ -13,7 +13,7 @@ TEST_F(HelperTest, WithoutTheHelperTheOwnReaderAnswers) {
   std::optional<ExifThumbnail> t = ReadExifThumbnail(q(jpeg));
   EXPECT_EQ(bytesOf(t), kFakeThumbnail);
   ASSERT_TRUE(t);
-  EXPECT_EQ(t->orientation(), 0);
+  EXPECT_EQ(t->orientation(), 6);  // the own reader reports the block's orientation too
   EXPECT_FALSE(ExifHelper::BindJpegSet());
   EXPECT_FALSE(ReadExifThumbnailRawTiff(q(jpeg)));  // raw/TIFF thumbnails need the helper
 }

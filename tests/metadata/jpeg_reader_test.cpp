@@ -338,3 +338,53 @@ TEST(ParseExif, FanOutOfLinksEndsQuickly) {
 }
 
 }  // namespace
+
+// The orientation the thumbnail is turned by is the one the engine turns the photo by: the
+// first short-typed tag of the main directory chain, 1 when missing or outside 1..8.
+TEST(ParseExif, OrientationAsTheEngineReadsIt) {
+  struct Case {
+    const char* name;
+    std::vector<Entry> ifd0, ifd1, sub;
+    int expected;
+  };
+  const Case cases[] = {
+      {"none", {}, {}, {}, 1},
+      {"1", {{0x0112, 3, 1, 1}}, {}, {}, 1},
+      {"2", {{0x0112, 3, 1, 2}}, {}, {}, 2},
+      {"3", {{0x0112, 3, 1, 3}}, {}, {}, 3},
+      {"4", {{0x0112, 3, 1, 4}}, {}, {}, 4},
+      {"5", {{0x0112, 3, 1, 5}}, {}, {}, 5},
+      {"6", {{0x0112, 3, 1, 6}}, {}, {}, 6},
+      {"7", {{0x0112, 3, 1, 7}}, {}, {}, 7},
+      {"8", {{0x0112, 3, 1, 8}}, {}, {}, 8},
+      {"0 is upright", {{0x0112, 3, 1, 0}}, {}, {}, 1},
+      {"9 is upright", {{0x0112, 3, 1, 9}}, {}, {}, 1},
+      {"65535 is upright", {{0x0112, 3, 1, 65535}}, {}, {}, 1},
+      {"no components", {{0x0112, 3, 0, 6}}, {}, {}, 1},
+      {"a long is skipped", {{0x0112, 4, 1, 6}}, {{0x0112, 3, 1, 3}}, {}, 3},
+      {"the first one counts", {{0x0112, 3, 1, 8}}, {{0x0112, 3, 1, 3}}, {}, 8},
+      {"a hostile first one still counts", {{0x0112, 3, 1, 9}}, {{0x0112, 3, 1, 3}}, {}, 1},
+      {"found in the next directory", {}, {{0x0112, 3, 1, 6}}, {}, 6},
+      {"not in a sub-directory", {}, {}, {{0x0112, 3, 1, 6}}, 1},
+  };
+  for (bool motorola : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (motorola ? " MM" : " II"));
+      TiffBlock t(motorola);
+      std::vector<Entry> ifd0 = c.ifd0;
+      ifd0.push_back({0x8769, 4, 1, 300});
+      t.directory(8, ifd0, 200);
+      std::vector<Entry> ifd1 = c.ifd1;
+      ifd1.push_back({0x0201, 4, 1, 400});
+      ifd1.push_back({0x0202, 4, 1, uint32_t(kFakeThumbnail.size())});
+      t.directory(200, ifd1);
+      t.directory(300, c.sub);
+      t.bytes(400, kFakeThumbnail);
+      const Bytes block = t.exif();  // the thumbnail found points into it
+      JpegReader reader;
+      ASSERT_TRUE(reader.ParseExif(block)) << reader.lastError();
+      EXPECT_EQ(Bytes(reader.thumbnail().begin(), reader.thumbnail().end()), kFakeThumbnail);
+      EXPECT_EQ(reader.orientation(), c.expected);
+    }
+  }
+}
