@@ -107,7 +107,8 @@ std::unique_ptr<ProcessStep> sizeCap(const ChainInputs& in) {
   return std::make_unique<SizeCapStep>(SizeCapBytes(in.plan.settings));
 }
 std::unique_ptr<ProcessStep> save(const ChainInputs& in) {
-  return std::make_unique<SaveStep>(in.plan.ExportFolder(), in.plan.settings.bPkvToJpg != 0);
+  return std::make_unique<SaveStep>(in.plan.ExportFolder(), in.plan.settings.bPkvToJpg != 0,
+                                    in.plan.settings.bKeepTree == 1);
 }
 std::unique_ptr<ProcessStep> preview(const ChainInputs&) { return std::make_unique<PreviewStep>(); }
 std::unique_ptr<ProcessStep> flatten(const ChainInputs&) { return std::make_unique<FlattenStep>(); }

@@ -214,6 +214,21 @@ TEST_F(CanvasTest, TheRunnerWritesTheCanvasSizeWithAWhiteBorder) {
   }
 }
 
+TEST_F(CanvasTest, AShowcaseOnTheCanvasIsTheCanvasSize) {
+  const fs::path photos = "/usr/share/backgrounds/mate/nature";
+  const fs::path out = gallivo::test::freshDir("canvas-gif");
+  std::string said;
+  const std::string command = "'" + (gallivo::test::buildDir() / "gallivo-batch").string() + "' -q --gif '" +
+                              (out / "show.gif").string() + "' --set bPhotoCanvas=1 --set nCanvasWidth=300 " +
+                              "--set nCanvasHeight=240 '" + (photos / "Wood.jpg").string() + "' '" +
+                              (photos / "Aqua.jpg").string() + "' 2>&1";
+  ASSERT_EQ(gallivo::test::run(command, &said), 0) << said;
+  ASSERT_TRUE(gallivo::test::haveTool("identify")) << "identify is missing: install the Debian package imagemagick";
+  std::string frames;
+  ASSERT_EQ(gallivo::test::run("identify -format '%W %H %w %h\n' '" + (out / "show.gif").string() + "'", &frames), 0);
+  EXPECT_EQ(frames, "300 240 300 240\n300 240 300 240\n");
+}
+
 }  // namespace
 
 namespace {
