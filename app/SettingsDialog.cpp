@@ -14,6 +14,7 @@
 #include "FramePage.h"
 #include "MarkPage.h"
 #include "PreviewArea.h"
+#include "PreviewStep.h"
 #include "PreviewWorker.h"
 #include "SetMgr.h"
 #include "SettingsIds.h"
@@ -43,6 +44,10 @@ SettingsDialog::SettingsDialog(const PictureSupply* pictures, int page, QWidget*
   preview_->setObjectName(idName(kPreviewArea));
   auto* groupLayout = new QVBoxLayout(previewGroup);
   groupLayout->addWidget(preview_, 1);
+  // Under the preview: what the export's JPEG of this picture will weigh.
+  weight_ = new QLabel(previewGroup);
+  weight_->setObjectName(idName(kWeight));
+  groupLayout->addWidget(weight_);
   // The buttons are the dialog's own children: the watermark page uses the same numbers.
   previous_ = new QPushButton(QStringLiteral("上一张"), this);
   previous_->setObjectName(idName(kPrevious));
@@ -116,6 +121,7 @@ void SettingsDialog::StartPreview() {
   if (closed_) return;
   if (pictureCount() <= 0) {
     preview_->ClearPicture();
+    weight_->clear();
     preview_->SetStatus(EmptyListStatus());
     return;
   }
@@ -158,9 +164,18 @@ void SettingsDialog::ShowNext() {
   StartPreview();
 }
 
+QString SettingsDialog::WeightText(int64_t bytes, int quality, bool capped) {
+  const int64_t kb = (bytes + 1023) / 1024;
+  return capped ? QStringLiteral("约 %1 KB（质量 %2）").arg(kb).arg(quality) : QStringLiteral("约 %1 KB").arg(kb);
+}
+
 void SettingsDialog::previewArrived(const QImage& picture) {
   gotPicture_ = true;
   preview_->SetPicture(picture);
+  bool ok = false;
+  const int64_t bytes = picture.text(QString::fromLatin1(kPreviewBytes)).toLongLong(&ok);
+  const int quality = picture.text(QString::fromLatin1(kPreviewQuality)).toInt();
+  weight_->setText(ok ? WeightText(bytes, quality, CSetMgr::Instance().nMaxFileKB() > 0) : QString());
 }
 
 void SettingsDialog::previewEnded() {
@@ -168,6 +183,7 @@ void SettingsDialog::previewEnded() {
   // A picture that could not be processed shows nothing rather than a status that never ends.
   if (!gotPicture_) {
     preview_->ClearPicture();
+    weight_->clear();
     preview_->SetStatus(QString());
   }
   if (previewPending_ && !closed_) {

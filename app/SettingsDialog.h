@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <memory>
 
 #include "PictureSupply.h"
@@ -12,6 +13,7 @@ class CanvasPage;
 class FramePage;
 class MarkPage;
 class PreviewArea;
+class QLabel;
 class PreviewWorker;
 class QPushButton;
 class QTabWidget;
@@ -38,6 +40,8 @@ class SettingsDialog : public QDialog {
 
   static QString EmptyListStatus();  // "您还未导入任何图像 ..."
   static QString BusyStatus();       // "正在生成预览 ..."
+  // "约 N KB", with the size cap "约 N KB（质量 Q）".
+  static QString WeightText(int64_t bytes, int quality, bool capped);
 
  public slots:
   void accept() override;
@@ -62,6 +66,7 @@ class SettingsDialog : public QDialog {
   MarkPage* markPage_ = nullptr;
   CanvasPage* canvasPage_ = nullptr;
   PreviewArea* preview_ = nullptr;
+  QLabel* weight_ = nullptr;
   QPushButton* previous_ = nullptr;
   QPushButton* next_ = nullptr;
   std::unique_ptr<PreviewWorker> worker_;

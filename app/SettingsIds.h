@@ -51,6 +51,7 @@ constexpr int kTabs = 1071;
 constexpr int kPreviewArea = 1135;
 constexpr int kPrevious = 1035;
 constexpr int kNext = 1038;
+constexpr int kWeight = 1136;  // what the current picture's JPEG will weigh
 constexpr int kOk = 1;      // IDOK
 constexpr int kCancel = 2;  // IDCANCEL
 }  // namespace dialogId

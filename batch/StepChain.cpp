@@ -141,6 +141,7 @@ const ChainRow kExportTail[] = {
 const ChainRow kPreviewTail[] = {
     {always, quality},
     {always, flatten},  // the preview shows what the export writes
+    {capped, sizeCap},
     {always, preview},
 };
 

@@ -1,6 +1,8 @@
 // The canvas and the size cap in the windows: the panel's row and cap field, the dialog's
 // canvas page with its validated fields, OK and Cancel.
 #include <QCheckBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -89,6 +91,35 @@ TEST_F(CanvasViewTest, TheCanvasPageKeepsOnOkAndRestoresOnCancel) {
     EXPECT_EQ(s.nCanvasFill(), keep ? 95 : 90);
     EXPECT_EQ(s.bCanvasTrim(), keep ? 0 : 1);
     EXPECT_EQ(s.nCanvasColor(), keep ? 0x3060F0 : 0xFFFFFF);
+  }
+}
+
+TEST_F(CanvasViewTest, UnderThePreviewTheWeightOfTheJpegAndWithACapItsQuality) {
+  pictures.Add(MakePicture("weighed", 1600, 1200));
+  const struct {
+    int capKB;
+    const char* pattern;  // what the label says, with N and Q for numbers
+  } cases[] = {{0, "约 N KB"}, {40, "约 N KB（质量 Q）"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.capKB);
+    CSetMgr::Instance().ResetToDefaults();
+    CSetMgr::Instance().set_bPhotoCanvas(1);
+    CSetMgr::Instance().set_nMaxFileKB(c.capKB);
+    SettingsDialog dialog(&pictures, 2, nullptr);
+    auto* weight = find<QLabel>(&dialog, dialogId::kWeight);
+    ASSERT_TRUE(waitFor([&] { return !weight->text().isEmpty(); })) << "no weight shown";
+    const QString text = weight->text();
+    QString shape = text;
+    shape.replace(QRegularExpression(QStringLiteral("[0-9]+")), QStringLiteral("#"));
+    QString wanted = QString::fromUtf8(c.pattern);
+    wanted.replace(QLatin1Char('N'), QLatin1Char('#')).replace(QLatin1Char('Q'), QLatin1Char('#'));
+    EXPECT_EQ(shape, wanted) << text.toStdString();
+    const int kb = QRegularExpression(QStringLiteral("[0-9]+")).match(text).captured().toInt();
+    EXPECT_GT(kb, 0);
+    if (c.capKB) {
+      EXPECT_LE(kb, c.capKB);
+    }
+    dialog.reject();
   }
 }
 
