@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libmng-dev
   libopenjp2-7-dev libraw-dev libwmf-dev libcurl4-openssl-dev
+  # WebP, HEIF/HEIC and AVIF decoding (Debian 12's libheif1 has libde265, dav1d and aom built in)
+  libwebp-dev libheif-dev
   # fonts for the Chinese interface and the default watermark font
   fonts-wqy-zenhei
   # TIFF (and other) watermark pictures through Qt's image reader
@@ -23,6 +25,8 @@ packages=(
   # outside judges used by the tests
   imagemagick libjpeg-turbo-progs pngcheck netpbm libopenjp2-tools
   giflib-tools python3-pil libxml2-utils xvfb xauth
+  # encoders and reference decoders of the WebP, HEIF and AVIF tests
+  webp libheif-examples libavif-bin
   # real photographs for the batch end-to-end tests and the slim job benchmark
   mate-backgrounds
   # EXIF writers and judges for the metadata tests (their photograph: mate-backgrounds)

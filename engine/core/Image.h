@@ -38,7 +38,7 @@ enum class ImageKind : uint8_t { Plain, Jpeg, Gif, Raw };
 constexpr uint64_t kMaxPixelBits = 2516582400ull;
 constexpr uint64_t kMaxPixelBytes = kMaxPixelBits / 8;
 constexpr int kLastErrorSize = 256;
-constexpr int kCodecWords = ZV_TYPE_COUNT;
+constexpr int kCodecWords = ZV_TYPE_TABLE_COUNT;
 // Frame arrays beyond this are refused: a hostile count must not allocate without bound.
 constexpr size_t kMaxFrames = 65535;
 
@@ -99,6 +99,9 @@ struct Image : ZvImage {
   // JPEG state: the APP1 "Exif" payload of the last JPEG decode and its orientation (0 = none).
   std::vector<uint8_t> exif;
   int32_t exifOrientation = 0;
+  // The embedded colour description of the last WebP, HEIF or AVIF decode: ICC bytes, or
+  // "nclx" followed by the colr box's nclx payload (7 bytes); empty when there is none.
+  std::vector<uint8_t> colorProfile;
   ZvProgressCallback progressCallback = nullptr;
   void* progressUser = nullptr;
 

@@ -76,12 +76,14 @@ static bool tryDecoder(Image& self, const Codec& codec, StreamRef in, uint32_t r
   const uint32_t found = tmp->info.type ? tmp->info.type : codec.type;
   std::vector<uint8_t> exif = std::move(tmp->exif);
   const int32_t orientation = tmp->exifOrientation;
+  std::vector<uint8_t> colorProfile = std::move(tmp->colorProfile);
   if (!self.transfer(*tmp, true)) {
     *error = tmp->lastError();
     return false;
   }
   self.exif = std::move(exif);
   self.exifOrientation = orientation;
+  self.colorProfile = std::move(colorProfile);
   self.setType(found);
   return true;
 }
