@@ -148,9 +148,8 @@ bool decodeChecked(Image& img, StreamRef in) {
   uint8_t head[256] = {};
   std::vector<uint8_t> data;
   auto ours = [family](std::span<const uint8_t> h) { return familyOf(h) == family; };
-  if (!rio::readWholeIf(img, in, head, ours, kMaxHeifFile, data,
-                        family == ZV_TYPE_AVIF ? "Not an AVIF file" : "Not a HEIF file"))
-    return false;
+  // Data without the brands: the dispatcher's own words, as for an identifier it lacks.
+  if (!rio::readWholeIf(img, in, head, ours, kMaxHeifFile, data, "Decode: Unknown or wrong format")) return false;
 
   std::unique_ptr<heif_context, ContextFree> ctx(heif_context_alloc());
   if (!ctx) return fail(img, "Can't allocate memory");

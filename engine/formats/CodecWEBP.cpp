@@ -15,8 +15,10 @@
 namespace zelvo {
 namespace {
 
-// A RIFF chunk size is 32 bits, so no WebP file is larger.
-constexpr uint64_t kMaxWebpFile = 1ull << 32;
+// Files are read whole; like HEIF and camera raw, a gigabyte is the most taken in.
+constexpr uint64_t kMaxWebpFile = 1ull << 30;
+// Data without the signature: the dispatcher's own words, as for an identifier it lacks.
+constexpr const char* kWrongFormat = "Decode: Unknown or wrong format";
 // Bytes handed to the incremental decoder between progress calls.
 constexpr size_t kSlice = 64 * 1024;
 
@@ -198,7 +200,7 @@ bool decodeAnimation(Image& img, const std::vector<uint8_t>& data, uint32_t w, u
 bool decodeChecked(Image& img, StreamRef in) {
   uint8_t head[12] = {};
   std::vector<uint8_t> data;
-  if (!rio::readWholeIf(img, in, head, looksWebp, kMaxWebpFile, data, "Not a WebP file")) return false;
+  if (!rio::readWholeIf(img, in, head, looksWebp, kMaxWebpFile, data, kWrongFormat)) return false;
   const WebPData wd{data.data(), data.size()};
   WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
   std::unique_ptr<WebPDemuxer, DemuxDelete> demux(WebPDemuxPartial(&wd, &state));
