@@ -11,7 +11,8 @@
 // every entry).
 const QString& SupportedPattern();
 // The caption of the "添加图片..." dialog's filter, followed by the patterns in the form the
-// platform's file dialog reads ("(*.bmp *.gif ... *.pkv *.webp *.heic *.heif *.hif *.avif)").
+// platform's file dialog reads ("(*.bmp *.gif *.jpg *.jpeg *.png *.webp *.heic *.heif *.hif
+// *.avif *.tif ... *.pkv)").
 QString PictureFileFilter();
 // True when the lower-cased extension of the file name (the part after its last ".") is one of
 // the supported ones, or webp, heic, heif, hif or avif. A name without an extension never
