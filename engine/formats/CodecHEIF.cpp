@@ -124,7 +124,7 @@ struct Progress {
   bool cancel = false;
 };
 
-// libheif reports per tile and cannot stop midway; a cancel takes effect when it returns.
+// libheif reports per grid tile and cannot stop midway; a cancel takes effect when it returns.
 void startProgress(heif_progress_step, int max, void* user) {
   static_cast<Progress*>(user)->max = std::max(max, 1);
 }
@@ -154,6 +154,10 @@ bool decodeChecked(Image& img, StreamRef in) {
   std::unique_ptr<heif_context, ContextFree> ctx(heif_context_alloc());
   if (!ctx) return fail(img, "Can't allocate memory");
   heif_context_set_maximum_image_size_limit(ctx.get(), kMaxSide);
+  // Grid tiles are decoded on this thread: libheif reports progress from the thread that
+  // decodes a tile, and the caller's callback must run on the caller's thread. An export runs
+  // a worker per core anyway.
+  heif_context_set_max_decoding_threads(ctx.get(), 0);
   heif_error e = heif_context_read_from_memory_without_copy(ctx.get(), data.data(), data.size(), nullptr);
   if (e.code != heif_error_Ok) return heifFail(img, e, "corrupt file");
   heif_image_handle* raw = nullptr;
