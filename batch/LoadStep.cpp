@@ -8,15 +8,16 @@
 namespace {
 
 // The decode size hint for shrink-on-load, and the full-scale size it replaces. Reads the
-// file's header only; nothing when the picture is neither a JPEG nor a camera raw, or needs
-// no shrinking. A camera raw develops at full or at half size (LibRaw's half size skips the
-// demosaicing, several times faster), so 1/2 is as far as it goes.
+// file's header only; nothing when the picture is not a JPEG, a WebP (libwebp's scaled decode
+// follows the JPEG rule) or a camera raw, or needs no shrinking. A camera raw develops at full
+// or at half size (LibRaw's half size skips the demosaicing, several times faster), so 1/2 is
+// as far as it goes.
 QSize ShrinkHint(const QString& path, ShrinkTarget target, int userRotation, QSize* fullSize) {
   if (target.width <= 0) return {};
   Picture header = Picture::Create();
   if (!header || !header.LoadHeader(path)) return {};
   const uint32_t type = header.Type();
-  if (type != ZV_TYPE_JPG && type != ZV_TYPE_RAW) return {};
+  if (type != ZV_TYPE_JPG && type != ZV_TYPE_WEBP && type != ZV_TYPE_RAW) return {};
   // The header reports the upright size (the EXIF or camera turn applied).
   const QSize upright = header.Size();
   const int scale = ShrinkScale(target, upright, userRotation);

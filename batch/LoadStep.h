@@ -1,6 +1,6 @@
 // Opens the picture: a plain image object from the engine, the file decoded with its format
 // detected (a JPEG is turned upright by its EXIF orientation), widened to 24 bits. When the
-// chain shrinks the picture anyway, a JPEG is decoded at a reduced scale (ShrinkOnLoad.h).
+// chain shrinks the picture anyway, a JPEG or WebP is decoded at a reduced scale (ShrinkOnLoad.h).
 #pragma once
 
 #include "ProcessStep.h"

@@ -21,6 +21,9 @@ constexpr const char* kExtensions[] = {"bmp",  "gif", "jpg", "jpeg", "png", "tif
                                        "cr2",  "mrw", "raf", "erf",  "3fr", "dcr", "raw",  "dng", "pef",
                                        "x3f",  "arw", "sr2", "mef",  "orf", "pdd", "pkv"};
 static_assert(std::size(kExtensions) == 43);
+// Formats read since: phones save HEIC, suppliers' pages serve WebP and AVIF. The file dialog
+// shows them after png; they obey the same rule as the 43.
+constexpr const char* kLaterExtensions[] = {"webp", "heic", "heif", "hif", "avif"};
 
 // The extension of the last path component, or an empty string when it has none.
 QStringView extensionOf(const QString& path) {
@@ -62,7 +65,12 @@ const QString& SupportedPattern() {
 
 QString PictureFileFilter() {
   QStringList patterns;
-  for (const char* ext : kExtensions) patterns << QStringLiteral("*.") + QLatin1String(ext);
+  for (const char* ext : kExtensions) {
+    patterns << QStringLiteral("*.") + QLatin1String(ext);
+    // The later formats sit with the other everyday ones; the list keeps its first and last.
+    if (QLatin1String(ext) == QLatin1String("png"))
+      for (const char* later : kLaterExtensions) patterns << QStringLiteral("*.") + QLatin1String(later);
+  }
   return QStringLiteral("支持的图片格式(*.png;*.gif;*.bmp;*.tiff;*.wmf;*.jpg;*.jpeg;*.pkv) (") +
          patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
@@ -70,6 +78,9 @@ QString PictureFileFilter() {
 bool IsSupportedPicture(const QString& path) {
   const QString ext = extensionOf(path).toString().toLower();
   if (ext.isEmpty()) return false;
+  if (std::any_of(std::begin(kLaterExtensions), std::end(kLaterExtensions),
+                  [&](const char* later) { return ext == QLatin1String(later); }))
+    return true;
   return SupportedPattern().contains(QLatin1Char('.') + ext + QLatin1Char(';'));
 }
 

@@ -11,10 +11,12 @@
 // every entry).
 const QString& SupportedPattern();
 // The caption of the "添加图片..." dialog's filter, followed by the patterns in the form the
-// platform's file dialog reads ("(*.bmp *.gif ...)").
+// platform's file dialog reads ("(*.bmp *.gif *.jpg *.jpeg *.png *.webp *.heic *.heif *.hif
+// *.avif *.tif ... *.pkv)").
 QString PictureFileFilter();
 // True when the lower-cased extension of the file name (the part after its last ".") is one of
-// the supported ones. A name without an extension never matches.
+// the supported ones, or webp, heic, heif, hif or avif. A name without an extension never
+// matches.
 bool IsSupportedPicture(const QString& path);
 // True when the extension is exactly ".pkv" (case-sensitive: the path is already lower-cased).
 bool IsPkvPath(const QString& path);

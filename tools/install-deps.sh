@@ -12,6 +12,9 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libmng-dev
   libopenjp2-7-dev libraw-dev libwmf-dev libcurl4-openssl-dev liblcms2-dev
+  libopenjp2-7-dev libraw-dev libwmf-dev libcurl4-openssl-dev
+  # WebP, HEIF/HEIC and AVIF decoding (Debian 12's libheif1 has libde265, dav1d and aom built in)
+  libwebp-dev libheif-dev
   # fonts for the Chinese interface and the default watermark font
   fonts-wqy-zenhei
   # TIFF (and other) watermark pictures through Qt's image reader
@@ -25,6 +28,8 @@ packages=(
   giflib-tools python3-pil libxml2-utils xvfb xauth
   # colour profiles for the colour tests (RGB spaces; Ghostscript's CMYK profile)
   colord-data libgs-common
+  # encoders and reference decoders of the WebP, HEIF and AVIF tests
+  webp libheif-examples libavif-bin
   # real photographs for the batch end-to-end tests and the slim job benchmark
   mate-backgrounds
   # EXIF writers and judges for the metadata tests (their photograph: mate-backgrounds)

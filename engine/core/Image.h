@@ -38,7 +38,7 @@ enum class ImageKind : uint8_t { Plain, Jpeg, Gif, Raw };
 constexpr uint64_t kMaxPixelBits = 2516582400ull;
 constexpr uint64_t kMaxPixelBytes = kMaxPixelBits / 8;
 constexpr int kLastErrorSize = 256;
-constexpr int kCodecWords = ZV_TYPE_COUNT;
+constexpr int kCodecWords = ZV_TYPE_TABLE_COUNT;
 // Frame arrays beyond this are refused: a hostile count must not allocate without bound.
 constexpr size_t kMaxFrames = 65535;
 
@@ -102,6 +102,9 @@ struct Image : ZvImage {
   // The colour profile the decoder found embedded (ICC bytes), empty when none: every codec
   // puts it here, the dispatcher converts by it (ZV_DECODE_TO_SRGB) and moves it on.
   std::vector<uint8_t> iccProfile;
+  // An HEIF or AVIF file's nclx colour description ("nclx" + primaries, transfer, matrix as
+  // big-endian 16-bit numbers, full-range flag); empty otherwise. Not converted yet.
+  std::vector<uint8_t> colorProfile;
   ZvProgressCallback progressCallback = nullptr;
   void* progressUser = nullptr;
 

@@ -44,7 +44,8 @@ const Codec* codecFor(uint32_t type);
 // The detection order of type 0.
 std::span<const uint32_t> detectionOrder();
 
-// Extension lookup (first three characters, case ignored, a leading dot skipped); 0 none.
+// Extension lookup (first three characters, case ignored, a leading dot skipped; the whole
+// extension for WebP, HEIF and AVIF); 0 none.
 uint32_t typeFromExtension(std::u16string_view ext);
 
 // Largest width x height a decoder accepts: an 8-bit picture of it just fits Create's pixel

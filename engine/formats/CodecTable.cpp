@@ -8,7 +8,7 @@ namespace zelvo {
 namespace {
 
 // clang-format off
-constexpr std::array<Codec, ZV_TYPE_COUNT> kCodecs = {{
+constexpr std::array<Codec, ZV_TYPE_TABLE_COUNT> kCodecs = {{
   {ZV_TYPE_UNKNOWN, "unknown", nullptr,   nullptr,   nullptr, nullptr},
   {ZV_TYPE_BMP,  "BMP",  decodeBMP, encodeBMP, nullptr, nullptr},
   {ZV_TYPE_GIF,  "GIF",  decodeGIF, encodeGIF, encodeFramesGIF, nullptr},
@@ -31,13 +31,18 @@ constexpr std::array<Codec, ZV_TYPE_COUNT> kCodecs = {{
   {ZV_TYPE_RAW,  "RAW",  decodeRAW, nullptr, nullptr, "Save RAW not supported"},
   {ZV_TYPE_PSD,  "PSD",  decodePSD, nullptr, nullptr, nullptr},
   {ZV_TYPE_LJY,  "LJY",  decodeLJY, nullptr, nullptr, nullptr},
+  {ZV_TYPE_WEBP, "WebP", decodeWEBP, nullptr, nullptr, nullptr},
+  {ZV_TYPE_HEIF, "HEIF", decodeHEIF, nullptr, nullptr, nullptr},
+  {ZV_TYPE_AVIF, "AVIF", decodeHEIF, nullptr, nullptr, nullptr},
 }};
 // clang-format on
 
-constexpr std::array<uint32_t, 16> kDetectionOrder = {
+// WebP, HEIF and AVIF have strong signatures: they come before TGA, the first format
+// recognised without one (TGA, PCX, WBMP and SKA accept loosely checked headers).
+constexpr std::array<uint32_t, 19> kDetectionOrder = {
     ZV_TYPE_JPG, ZV_TYPE_GIF, ZV_TYPE_LJY, ZV_TYPE_BMP, ZV_TYPE_ICO, ZV_TYPE_PNG,
-    ZV_TYPE_TIF, ZV_TYPE_MNG, ZV_TYPE_TGA, ZV_TYPE_PCX, ZV_TYPE_WBMP, ZV_TYPE_WMF,
-    ZV_TYPE_JP2, ZV_TYPE_SKA, ZV_TYPE_RAW, ZV_TYPE_PSD};
+    ZV_TYPE_TIF, ZV_TYPE_MNG, ZV_TYPE_WEBP, ZV_TYPE_HEIF, ZV_TYPE_AVIF, ZV_TYPE_TGA,
+    ZV_TYPE_PCX, ZV_TYPE_WBMP, ZV_TYPE_WMF, ZV_TYPE_JP2, ZV_TYPE_SKA, ZV_TYPE_RAW, ZV_TYPE_PSD};
 
 }  // namespace
 

@@ -38,6 +38,9 @@ bool decodeWMF(Image& img, StreamRef in, uint32_t type);
 bool decodeRAW(Image& img, StreamRef in, uint32_t type);
 bool decodePSD(Image& img, StreamRef in, uint32_t type);
 bool decodeLJY(Image& img, StreamRef in, uint32_t type);
+bool decodeWEBP(Image& img, StreamRef in, uint32_t type);
+// HEIF (HEIC) and AVIF: one codec over libheif; the entry's identifier picks the brands.
+bool decodeHEIF(Image& img, StreamRef in, uint32_t type);
 
 // Several pictures in one file.
 bool encodeFramesGIF(std::span<Image* const> images, StreamRef out, Image& err);

@@ -84,6 +84,7 @@ static bool tryDecoder(Image& self, const Codec& codec, StreamRef in, uint32_t r
   std::vector<uint8_t> icc = std::move(tmp->iccProfile);
   std::vector<uint8_t> exif = std::move(tmp->exif);
   const int32_t orientation = tmp->exifOrientation;
+  std::vector<uint8_t> colorProfile = std::move(tmp->colorProfile);
   if (!self.transfer(*tmp, true)) {
     *error = tmp->lastError();
     return false;
@@ -91,6 +92,7 @@ static bool tryDecoder(Image& self, const Codec& codec, StreamRef in, uint32_t r
   self.exif = std::move(exif);
   self.iccProfile = std::move(icc);
   self.exifOrientation = orientation;
+  self.colorProfile = std::move(colorProfile);
   self.setType(found);
   return true;
 }

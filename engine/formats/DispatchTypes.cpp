@@ -1,6 +1,8 @@
 // Format identifiers by file extension, and the size check every decoder makes before
 // it allocates.
 #include <array>
+#include <string_view>
+#include <utility>
 
 #include "Codec.h"
 
@@ -28,7 +30,20 @@ constexpr std::array<ExtensionEntry, 46> kExtensions = {{
     {u"psd", ZV_TYPE_PSD}, {u"pdd", ZV_TYPE_PSD}, {u"ljy", ZV_TYPE_LJY},
 }};
 
+// Later formats compare the whole extension, so that ".avi" or ".web" name no picture.
+constexpr std::array<std::pair<std::u16string_view, uint32_t>, 5> kWholeExtensions = {{
+    {u"webp", ZV_TYPE_WEBP}, {u"heic", ZV_TYPE_HEIF}, {u"heif", ZV_TYPE_HEIF}, {u"hif", ZV_TYPE_HEIF},
+    {u"avif", ZV_TYPE_AVIF},
+}};
+
 char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lowerAscii(a[i]) != lower[i]) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -40,6 +55,8 @@ uint32_t typeFromExtension(std::u16string_view ext) {
         lowerAscii(ext[2]) == e.ext[2])
       return e.type;
   }
+  for (const auto& [whole, type] : kWholeExtensions)
+    if (sameIgnoringCase(ext, whole)) return type;
   return ZV_TYPE_UNKNOWN;
 }
 

@@ -62,7 +62,10 @@ enum ZvImageType {
   ZV_TYPE_ICO = 5, ZV_TYPE_TIF = 6, ZV_TYPE_TGA = 7, ZV_TYPE_PCX = 8, ZV_TYPE_WBMP = 9,
   ZV_TYPE_WMF = 10, ZV_TYPE_JP2 = 11, ZV_TYPE_JPC = 12, ZV_TYPE_PGX = 13, ZV_TYPE_PNM = 14,
   ZV_TYPE_RAS = 15, ZV_TYPE_JBG = 16, ZV_TYPE_MNG = 17, ZV_TYPE_SKA = 18, ZV_TYPE_RAW = 19,
-  ZV_TYPE_PSD = 20, ZV_TYPE_LJY = 21, ZV_TYPE_COUNT = 22
+  ZV_TYPE_PSD = 20, ZV_TYPE_LJY = 21, ZV_TYPE_COUNT = 22,
+  /* Read only, appended later. ZV_TYPE_COUNT keeps its value: GetNumTypes answers it. */
+  ZV_TYPE_WEBP = 22, ZV_TYPE_HEIF = 23 /* HEIC and HEIF */, ZV_TYPE_AVIF = 24,
+  ZV_TYPE_TABLE_COUNT = 25 /* every identifier the dispatch table holds */
 };
 
 /* JPEG codec option bits. */
