@@ -276,7 +276,9 @@ TEST_F(SizeCapTest, TheHighestQualityThatFitsThenSmallerPictures) {
     EXPECT_EQ(r.quality < c.startQuality, c.lowered) << r.quality;
     EXPECT_EQ(r.scalePercent < 100, c.scaled) << r.scalePercent;
     if (!c.lowered) {
-      EXPECT_EQ(r.bytes, before);
+      // Counted with the export's options (optimised tables), never more than before.
+      EXPECT_EQ(r.quality, c.startQuality);
+      EXPECT_LE(r.bytes, before);
     }
     if (c.lowered && !c.scaled) {
       // The highest that fits: one step up does not.

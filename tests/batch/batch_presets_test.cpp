@@ -18,7 +18,7 @@ struct Outcome {
 
 Outcome Batch(const std::string& args) {
   Outcome o;
-  o.status = gallivo::test::run("'" + (gallivo::test::buildDir() / "gallivo-batch").string() + "' " + args + " 2>&1", &o.said) >> 8;
+  o.status = gallivo::test::run("'" + (gallivo::test::buildDir() / "gallivo-batch").string() + "' " + args + " 2>&1", &o.said);
   return o;
 }
 

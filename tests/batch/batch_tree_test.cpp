@@ -44,7 +44,7 @@ TEST_F(TreeTest, SubFoldersAreKeptLowerCasedAndReportedWhenTheyCannotBeMade) {
     const int status = gallivo::test::run(Runner() + " -q -o '" + out.string() + "' --set bSubDir=1 --set bPhotoResize=1 " +
                                               c.sets + " '" + shop.string() + "' 2>&1",
                                           &said);
-    EXPECT_EQ(status >> 8, c.status) << said;
+    EXPECT_EQ(status, c.status) << said;
     EXPECT_EQ(Tree(out), c.files) << said;
     if (c.status) {
       EXPECT_NE(said.find("cannot create the folder"), std::string::npos) << said;
