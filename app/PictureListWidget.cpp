@@ -90,7 +90,7 @@ void PictureListWidget::AddPath(const QString& path) {
 void PictureListWidget::AddFile(const QString& path) {
   const QString lower = path.toLower();
   if (!IsSupportedPicture(lower) || !NotAFileKind(path).isEmpty()) return;
-  const FoundPicture picture{lower, path};
+  const FoundPicture picture{lower, path, {}};
   append(std::span(&picture, 1));
 }
 

@@ -9,10 +9,12 @@
 #include <QVBoxLayout>
 
 #include "ExportPlan.h"
+#include "CanvasPage.h"
 #include "FontList.h"
 #include "FramePage.h"
 #include "MarkPage.h"
 #include "PreviewArea.h"
+#include "PreviewStep.h"
 #include "PreviewWorker.h"
 #include "SetMgr.h"
 #include "SettingsIds.h"
@@ -32,14 +34,20 @@ SettingsDialog::SettingsDialog(const PictureSupply* pictures, int page, QWidget*
   framePage_ = new FramePage(tabs_);
   markPage_ = new MarkPage(FontList(), tabs_);
   tabs_->addTab(framePage_, QStringLiteral("边框/圆角设置"));
+  canvasPage_ = new CanvasPage(tabs_);
   tabs_->addTab(markPage_, QStringLiteral("水印设置"));
-  tabs_->setCurrentIndex(page == 1 ? 1 : 0);
+  tabs_->addTab(canvasPage_, QStringLiteral("画布/大小设置"));
+  tabs_->setCurrentIndex(page == 1 || page == 2 ? page : 0);
 
   auto* previewGroup = new QGroupBox(QStringLiteral("效果预览"), this);
   preview_ = new PreviewArea(previewGroup);
   preview_->setObjectName(idName(kPreviewArea));
   auto* groupLayout = new QVBoxLayout(previewGroup);
   groupLayout->addWidget(preview_, 1);
+  // Under the preview: what the export's JPEG of this picture will weigh.
+  weight_ = new QLabel(previewGroup);
+  weight_->setObjectName(idName(kWeight));
+  groupLayout->addWidget(weight_);
   // The buttons are the dialog's own children: the watermark page uses the same numbers.
   previous_ = new QPushButton(QStringLiteral("上一张"), this);
   previous_->setObjectName(idName(kPrevious));
@@ -77,6 +85,7 @@ SettingsDialog::SettingsDialog(const PictureSupply* pictures, int page, QWidget*
   connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
   connect(framePage_, &FramePage::changed, this, &SettingsDialog::StartPreview);
   connect(markPage_, &MarkPage::previewWanted, this, &SettingsDialog::StartPreview);
+  connect(canvasPage_, &CanvasPage::changed, this, &SettingsDialog::StartPreview);
   markPage_->SetBeforeWrite([this] { cancelPreview(); });
 
   worker_ = std::make_unique<PreviewWorker>([this](const QImage& picture) { previewArrived(picture); },
@@ -84,6 +93,7 @@ SettingsDialog::SettingsDialog(const PictureSupply* pictures, int page, QWidget*
 
   framePage_->FramePageFromSettings();
   markPage_->MarkPageFromSettings();
+  canvasPage_->CanvasPageFromSettings();
   CSetMgr::Instance().PushSnapshot();
   StartPreview();
 }
@@ -100,6 +110,7 @@ int SettingsDialog::pictureCount() const { return pictures_ ? pictures_->Count()
 void SettingsDialog::pagesToSettings() {
   framePage_->FramePageToSettings();
   markPage_->MarkPageToSettings();
+  canvasPage_->CanvasPageToSettings();
 }
 
 void SettingsDialog::cancelPreview() {
@@ -110,6 +121,7 @@ void SettingsDialog::StartPreview() {
   if (closed_) return;
   if (pictureCount() <= 0) {
     preview_->ClearPicture();
+    weight_->clear();
     preview_->SetStatus(EmptyListStatus());
     return;
   }
@@ -152,9 +164,18 @@ void SettingsDialog::ShowNext() {
   StartPreview();
 }
 
+QString SettingsDialog::WeightText(int64_t bytes, int quality, bool capped) {
+  const int64_t kb = (bytes + 1023) / 1024;
+  return capped ? QStringLiteral("约 %1 KB（质量 %2）").arg(kb).arg(quality) : QStringLiteral("约 %1 KB").arg(kb);
+}
+
 void SettingsDialog::previewArrived(const QImage& picture) {
   gotPicture_ = true;
   preview_->SetPicture(picture);
+  bool ok = false;
+  const int64_t bytes = picture.text(QString::fromLatin1(kPreviewBytes)).toLongLong(&ok);
+  const int quality = picture.text(QString::fromLatin1(kPreviewQuality)).toInt();
+  weight_->setText(ok ? WeightText(bytes, quality, CSetMgr::Instance().nMaxFileKB() > 0) : QString());
 }
 
 void SettingsDialog::previewEnded() {
@@ -162,6 +183,7 @@ void SettingsDialog::previewEnded() {
   // A picture that could not be processed shows nothing rather than a status that never ends.
   if (!gotPicture_) {
     preview_->ClearPicture();
+    weight_->clear();
     preview_->SetStatus(QString());
   }
   if (previewPending_ && !closed_) {

@@ -1,16 +1,19 @@
-// The settings dialog (145, "更多图片生成设置"): the frame page and the watermark page in a tab
-// control, and a live preview of the current picture processed with the pages' settings.
+// The settings dialog (145, "更多图片生成设置"): the frame page, the watermark page and the canvas
+// page in a tab control, and a live preview of the current picture processed with the pages' settings.
 // Opening pushes a settings snapshot; OK keeps the changes, Cancel restores every setting.
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <memory>
 
 #include "PictureSupply.h"
 
+class CanvasPage;
 class FramePage;
 class MarkPage;
 class PreviewArea;
+class QLabel;
 class PreviewWorker;
 class QPushButton;
 class QTabWidget;
@@ -18,7 +21,8 @@ class QTabWidget;
 class SettingsDialog : public QDialog {
   Q_OBJECT
  public:
-  // page: 0 frames and corners, 1 watermark. pictures: not owned, may be null.
+  // page: 0 frames and corners, 1 watermark, 2 canvas and size cap. pictures: not owned, may be
+  // null.
   SettingsDialog(const PictureSupply* pictures, int page, QWidget* parent = nullptr);
   // Never waits for a running preview: it is called off and ends on its own copy of the plan.
   ~SettingsDialog() override;
@@ -36,6 +40,8 @@ class SettingsDialog : public QDialog {
 
   static QString EmptyListStatus();  // "您还未导入任何图像 ..."
   static QString BusyStatus();       // "正在生成预览 ..."
+  // "约 N KB", with the size cap "约 N KB（质量 Q）".
+  static QString WeightText(int64_t bytes, int quality, bool capped);
 
  public slots:
   void accept() override;
@@ -58,7 +64,9 @@ class SettingsDialog : public QDialog {
   QTabWidget* tabs_ = nullptr;
   FramePage* framePage_ = nullptr;
   MarkPage* markPage_ = nullptr;
+  CanvasPage* canvasPage_ = nullptr;
   PreviewArea* preview_ = nullptr;
+  QLabel* weight_ = nullptr;
   QPushButton* previous_ = nullptr;
   QPushButton* next_ = nullptr;
   std::unique_ptr<PreviewWorker> worker_;

@@ -1,5 +1,5 @@
-// Control identifiers of the settings panel (144), the settings dialog (145) and its frame (147)
-// and watermark (146) pages. Every control's objectName is its identifier in decimal. The
+// Control identifiers of the settings panel (144), the settings dialog (145) and its frame (147),
+// watermark (146) and canvas (148) pages. Every control's objectName is its identifier in decimal. The
 // pages reuse numbers of the panel, so each window keeps its own namespace.
 #pragma once
 
@@ -34,6 +34,15 @@ constexpr int kGifCheck = 1037;
 constexpr int kSpeedList = 1076;
 constexpr int kSpeedEdit = 1036;
 constexpr int kSpeedUpDown = 1040;
+// The canvas and the size cap (numbers of our own, after the design's).
+constexpr int kCanvasCheck = 1150;
+constexpr int kCanvasSizeLabel = 1151;
+constexpr int kCanvasButton = 1152;
+constexpr int kCanvasWidth = 1156;
+constexpr int kCanvasHeight = 1157;
+constexpr int kMaxKBLabel = 1153;
+constexpr int kMaxKB = 1154;
+constexpr int kMaxKBUnit = 1155;
 }  // namespace panelId
 
 namespace dialogId {
@@ -42,6 +51,7 @@ constexpr int kTabs = 1071;
 constexpr int kPreviewArea = 1135;
 constexpr int kPrevious = 1035;
 constexpr int kNext = 1038;
+constexpr int kWeight = 1136;  // what the current picture's JPEG will weigh
 constexpr int kOk = 1;      // IDOK
 constexpr int kCancel = 2;  // IDCANCEL
 }  // namespace dialogId
@@ -55,6 +65,19 @@ constexpr int kRadius = 1105;
 // The catalogue view has no number of its own.
 inline const char* const kFrameView = "frameView";
 }  // namespace framePageId
+
+// The canvas page: the marketplace canvas and the file-size cap.
+namespace canvasPageId {
+constexpr int kPage = 148;
+constexpr int kUseCanvas = 1141;
+constexpr int kWidth = 1142;
+constexpr int kHeight = 1143;
+constexpr int kFill = 1144;
+constexpr int kColour = 1145;
+constexpr int kTrim = 1146;
+constexpr int kEnlarge = 1147;
+constexpr int kMaxKB = 1148;
+}  // namespace canvasPageId
 
 namespace markPageId {
 constexpr int kPage = 146;

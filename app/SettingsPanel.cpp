@@ -152,6 +152,21 @@ void SettingsPanel::build() {
   layout->addLayout(row({new QLabel(QStringLiteral("宝贝图片切换速度："), this), speedList_}));
   layout->addLayout(row({new QLabel(QStringLiteral("每"), this), speedEdit_, upDown_,
                          new QLabel(QStringLiteral("秒切换一张图片"), this)}));
+
+  canvasCheck_ = control<QCheckBox>(kCanvasCheck, this, QStringLiteral("电商主图 - 宝贝居中放在纯白方形画布上"));
+  canvasWidth_ = control<QLineEdit>(kCanvasWidth, this);
+  canvasWidth_->setMaximumWidth(55);
+  canvasHeight_ = control<QLineEdit>(kCanvasHeight, this);
+  canvasHeight_->setMaximumWidth(55);
+  canvasButton_ = MakeIdButton(this, kCanvasButton, QStringLiteral("修改画布设置 ..."));
+  maxKB_ = control<QLineEdit>(kMaxKB, this);
+  maxKB_->setMaximumWidth(60);
+  layout->addWidget(canvasCheck_);
+  layout->addLayout(row({label(kCanvasSizeLabel, QStringLiteral("画布大小："), this), canvasWidth_,
+                         new QLabel(QStringLiteral("×"), this), canvasHeight_, new QLabel(QStringLiteral("像素"), this),
+                         canvasButton_}));
+  layout->addLayout(row({label(kMaxKBLabel, QStringLiteral("每张图片不超过"), this), maxKB_,
+                         label(kMaxKBUnit, QStringLiteral("KB（0：不限）"), this)}));
   layout->addStretch(1);
 
   connect(sizePreset_, &QComboBox::activated, this, &SettingsPanel::sizePresetChosen);
@@ -161,6 +176,16 @@ void SettingsPanel::build() {
   connect(speedList_, &QComboBox::activated, this, &SettingsPanel::speedPresetChosen);
   connect(upDown_, &UpDownControl::moved, this, &SettingsPanel::upDownMoved);
   connect(speedEdit_, &QLineEdit::editingFinished, this, &SettingsPanel::speedEdited);
+  connect(canvasWidth_, &QLineEdit::editingFinished, this, [this] {
+    numberEdited(canvasWidth_, CSetMgr::Instance().nCanvasWidth(), [](int32_t v) { CSetMgr::Instance().set_nCanvasWidth(v); });
+  });
+  connect(canvasHeight_, &QLineEdit::editingFinished, this, [this] {
+    numberEdited(canvasHeight_, CSetMgr::Instance().nCanvasHeight(), [](int32_t v) { CSetMgr::Instance().set_nCanvasHeight(v); });
+  });
+  connect(maxKB_, &QLineEdit::editingFinished, this, [this] {
+    numberEdited(maxKB_, CSetMgr::Instance().nMaxFileKB(), [](int32_t v) { CSetMgr::Instance().set_nMaxFileKB(v); });
+  });
+  connect(canvasButton_, &QPushButton::clicked, this, [this] { OpenSettingsDialog(2); });
   connect(markText_, &QLineEdit::editingFinished, this,
           [this] { CSetMgr::Instance().set_strMarkText(markText_->text()); });
   connect(frameButton_, &QPushButton::clicked, this, [this] { OpenSettingsDialog(0); });
@@ -195,6 +220,16 @@ void SettingsPanel::PanelToSettings() {
   s.set_nFrameRoundRize(chosen(radius_, s.nFrameRoundRize()));
   s.set_nFrameFileIndex(chosen(frameList_, s.nFrameFileIndex()));
   s.set_strMarkText(markText_->text());
+  s.set_bPhotoCanvas(canvasCheck_->isChecked() ? 1 : 0);
+  // Silent: a value out of range keeps the held one.
+  const std::pair<QLineEdit*, void (CSetMgr::*)(int32_t)> numbers[] = {
+      {canvasWidth_, &CSetMgr::set_nCanvasWidth}, {canvasHeight_, &CSetMgr::set_nCanvasHeight}, {maxKB_, &CSetMgr::set_nMaxFileKB}};
+  for (const auto& [edit, set] : numbers) {
+    try {
+      (s.*set)(TypedNumber(edit->text()));
+    } catch (const SettingsException&) {
+    }
+  }
   applySpeedEdit();
 }
 
@@ -219,6 +254,10 @@ void SettingsPanel::SettingsToPanel() {
   select(frameList_, s.nFrameFileIndex());
   markText_->setText(s.strMarkText());
   markPath_->setText(s.strMarkPicPath());
+  canvasCheck_->setChecked(s.bPhotoCanvas() == 1);
+  canvasWidth_->setText(QString::number(s.nCanvasWidth()));
+  canvasHeight_->setText(QString::number(s.nCanvasHeight()));
+  maxKB_->setText(QString::number(s.nMaxFileKB()));
   markPosition_->setText(settingsLists::PositionDescription(s.nMarkPosStyle(), s.nMarkPosSimple()));
   showSpeed();
   showCustomSize(s.nResizeSimpleType() == settingsLists::kCustomSize);
@@ -279,6 +318,16 @@ void SettingsPanel::widthEdited() {
   refreshEstimate();
 }
 
+void SettingsPanel::numberEdited(QLineEdit* edit, int32_t held, const std::function<void(int32_t)>& set) {
+  // A message box takes the focus away from the edit, which would finish the edit again.
+  if (inWidthEdit_) return;
+  inWidthEdit_ = true;
+  const bool taken = ValidatedEdit(edit, held, set);
+  inWidthEdit_ = false;
+  // A canvas size typed in means the canvas is wanted.
+  if (taken && edit != maxKB_) canvasCheck_->setChecked(true);
+}
+
 void SettingsPanel::frameChosen(int) { framesCheck_->setChecked(true); }
 
 void SettingsPanel::speedPresetChosen(int index) {
@@ -322,5 +371,6 @@ void SettingsPanel::OpenSettingsDialog(int page) {
   }
   if (page == 0 && (s.nChangeFlags() & CSetMgr::FrameChanged)) s.set_bPhotoFrames(1);
   if (page == 1 && (s.nChangeFlags() & CSetMgr::MarkChanged)) s.set_bPhotoMark(1);
+  // The canvas page has its own switch.
   SettingsToPanel();
 }

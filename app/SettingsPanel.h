@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 
 #include "PictureSupply.h"
 
@@ -28,7 +30,7 @@ class SettingsPanel : public QWidget {
   // Sets every control from the settings.
   void SettingsToPanel();
 
-  // What the two dialog buttons do: page 0 frames and corners, page 1 watermark.
+  // What the dialog buttons do: page 0 frames and corners, 1 watermark, 2 canvas and size cap.
   void OpenSettingsDialog(int page);
 
   // The figure shown last by the size estimate (0 before the first one arrives).
@@ -58,6 +60,7 @@ class SettingsPanel : public QWidget {
   void speedPresetChosen(int index);
   void upDownMoved(int position);
   void speedEdited();
+  void numberEdited(QLineEdit* edit, int32_t held, const std::function<void(int32_t)>& set);
 
   const PictureSupply* pictures_;
   QCheckBox* resizeCheck_ = nullptr;
@@ -75,6 +78,11 @@ class SettingsPanel : public QWidget {
   QLabel* frameListLabel_ = nullptr;
   QComboBox* frameList_ = nullptr;
   QPushButton* frameButton_ = nullptr;
+  QCheckBox* canvasCheck_ = nullptr;
+  QLineEdit* canvasWidth_ = nullptr;
+  QLineEdit* canvasHeight_ = nullptr;
+  QPushButton* canvasButton_ = nullptr;
+  QLineEdit* maxKB_ = nullptr;
   QCheckBox* markCheck_ = nullptr;
   QLabel* markTextLabel_ = nullptr;
   QLineEdit* markText_ = nullptr;

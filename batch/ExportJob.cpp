@@ -43,9 +43,10 @@ struct ExportJob::Impl {
     int total;
     {
       std::lock_guard guard(summaryLock);
-      if (outcome.failure == FailureKind::None)
+      if (outcome.failure == FailureKind::None) {
         ++summary.written;
-      else
+        if (!outcome.note.isEmpty()) summary.notes.push_back({item.OpenPath(), outcome.outputPath, outcome.note});
+      } else
         summary.failures.push_back({item.OpenPath(), outcome.failure, outcome.detail});
       total = summary.total;
     }

@@ -21,6 +21,13 @@ struct PictureFailure {
   QString detail;
 };
 
+// A picture written otherwise than asked (the size cap lowered its quality or its size).
+struct PictureNote {
+  QString source;
+  QString output;
+  QString note;
+};
+
 struct ExportSummary {
   int total = 0;       // pictures of the plan
   int remaining = 0;   // pictures never handed out (> 0: cancelled)
@@ -29,6 +36,7 @@ struct ExportSummary {
   bool showcase = false;   // bPhotoGIF run
   bool gifWritten = false; // the showcase GIF was saved
   QString gifError;        // why it was not
+  QVector<PictureNote> notes;  // written otherwise than asked
   bool Cancelled() const { return remaining > 0; }
 };
 

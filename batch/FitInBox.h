@@ -10,3 +10,7 @@
 // overflows its box is then brought into it. Sides of at least 1; empty for a picture or box
 // without area.
 QSize FitInBox(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight);
+
+// The largest w x h picture that fits bw x bh keeping its aspect, enlarging it when it is
+// smaller (the other side truncated, at least 1); empty without area.
+QSize ScaleIntoBox(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight);

@@ -45,7 +45,7 @@ void FolderScanner::run(QString root, bool subFolders) {
   ScanFolder(
       root, subFolders,
       [&](const QString& file) {
-        found.push_back({file.toLower(), file});
+        found.push_back({file.toLower(), file, SubFolderOf(root, file)});
         if (found.size() >= kDeliverEvery) {
           deliver(std::move(found));
           found.clear();

@@ -3,6 +3,8 @@
 #include "SetMgr.h"
 
 int32_t SlimQuality(const SettingsData& settings) {
+  // A quality of its own (a preset's) wins over the levels.
+  if (settings.nJpegQuality >= 30 && settings.nJpegQuality <= 100) return settings.nJpegQuality;
   if (settings.bPhotoResize == 0) return 0;
   if (settings.nResizeSimpleType != 3) return 80;
   constexpr int32_t kLevels[] = {85, 75, 65};

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -145,4 +146,12 @@ QStringList ScanFolder(const QString& folder, bool subFolders) {
     return true;
   });
   return pictures;
+}
+
+QString SubFolderOf(const QString& root, const QString& filePath) {
+  const QString relative = QDir(root).relativeFilePath(QFileInfo(filePath).path());
+  // Only a folder the scan went down into: never above the root.
+  if (relative == QLatin1String(".") || relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative))
+    return {};
+  return relative;
 }

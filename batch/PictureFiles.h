@@ -25,7 +25,11 @@ bool IsPkvPath(const QString& path);
 struct FoundPicture {
   QString path;
   QString filePath;
+  QString subFolder;  // below the scanned folder, as on disk ("" at its top)
 };
+
+// The folder of `filePath` below `root` ("a/b"), as found by a scan of root; "" at its top.
+QString SubFolderOf(const QString& root, const QString& filePath);
 
 // Told the path on disk of each picture found; returns false to stop the scan.
 using PictureFound = std::function<bool(const QString& filePath)>;

@@ -13,6 +13,7 @@ void PictureListModel::Append(std::span<const FoundPicture> pictures) {
     auto entry = std::make_unique<ListEntry>();
     entry->item.path = found.path;
     entry->item.filePath = found.filePath;
+    entry->item.subFolder = found.subFolder;
     entry->item.index = Count();
     entry->id = nextId_++;
     byId_.insert(entry->id, entry.get());

@@ -27,6 +27,7 @@ struct ImageSlot {
   FailureKind failure = FailureKind::None;
   QString detail;      // engine error text or path, for the failure report
   QString outputPath;  // set by the saving step
+  QString note;        // what a step changed that the completion report names (the size cap)
   QImage preview;      // set by the preview step
   // The size the picture would have at full scale when the loading step decoded it smaller
   // (empty otherwise): the next resize computes its target size from it, so that sizes stay

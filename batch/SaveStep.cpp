@@ -1,6 +1,7 @@
 #include "SaveStep.h"
 
 #include "AtomicPublish.h"
+#include "ExportFolder.h"
 #include "JpegOptions.h"
 #include "OutputName.h"
 
@@ -10,10 +11,19 @@ bool SaveStep::Process(const PictureItem& item, ImageSlot& slot) {
     slot.Fail(FailureKind::WriteFailed, QStringLiteral("no export folder chosen"));
     return false;
   }
+  QString folder = folder_.endsWith(QLatin1Char('/')) ? folder_ : folder_ + QLatin1Char('/');
+  if (keepTree_ && !item.subFolder.isEmpty()) {
+    // Folder names lower-cased like the file names.
+    folder += item.subFolder.toLower() + QLatin1Char('/');
+    QString why;
+    if (!MakeExportFolder(folder, &why)) {
+      slot.Fail(FailureKind::WriteFailed, QStringLiteral("%1: cannot create the folder (%2)").arg(folder, why));
+      return false;
+    }
+  }
   const QString base = OutputBaseName(item.path);
   const QString extension = OutputExtension(item.path, pkvToJpg_);
-  const QString target =
-      (folder_.endsWith(QLatin1Char('/')) ? folder_ : folder_ + QLatin1Char('/')) + base + extension;
+  const QString target = folder + base + extension;
   slot.image.SetCodecOption(ZV_TYPE_JPG,
                             ExportJpegOptions(slot.image.CodecOption(ZV_TYPE_JPG), slot.image.Size()));
   const QByteArray bytes = slot.image.Encode(ZV_TYPE_JPG);
@@ -25,7 +35,7 @@ bool SaveStep::Process(const PictureItem& item, ImageSlot& slot) {
   }
   // Written under a hidden name and published whole: the folder never shows a part of it.
   QString why;
-  const QString path = WriteNewFile(folder_, base, extension, bytes, &why);
+  const QString path = WriteNewFile(folder, base, extension, bytes, &why);
   if (path.isEmpty()) {
     slot.Fail(FailureKind::WriteFailed, why);
     return false;

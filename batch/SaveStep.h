@@ -8,10 +8,14 @@
 class SaveStep : public ProcessStep {
  public:
   // `pkvToJpg`: a ".pkv" source gets a ".jpg" name too.
-  SaveStep(QString folder, bool pkvToJpg) : folder_(std::move(folder)), pkvToJpg_(pkvToJpg) {}
+  // `keepTree`: a picture found below an added folder goes into the same sub-folder of the
+  // export folder (lower-cased, made as needed).
+  SaveStep(QString folder, bool pkvToJpg, bool keepTree = false)
+      : folder_(std::move(folder)), pkvToJpg_(pkvToJpg), keepTree_(keepTree) {}
   bool Process(const PictureItem& item, ImageSlot& slot) override;
 
  private:
   QString folder_;
   bool pkvToJpg_;
+  bool keepTree_;
 };

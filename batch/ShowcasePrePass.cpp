@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CanvasStep.h"
 #include "FitInBox.h"
 #include "Picture.h"
 #include "ResizeStep.h"
@@ -53,5 +54,7 @@ ShowcaseCanvas ShowcasePrePass(const std::vector<PictureItem>& items, const Sett
     canvas.frames.push_back(item.index);
   }
   canvas.size = QSize(width, height);
+  // On the marketplace canvas every frame is the canvas: the animation takes its size.
+  if (CanvasOn(settings) && !canvas.frames.empty()) canvas.size = CanvasSettings::FromSettings(settings).size;
   return canvas;
 }

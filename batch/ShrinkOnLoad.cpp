@@ -2,12 +2,28 @@
 
 #include <algorithm>
 
+#include "CanvasStep.h"
 #include "ResizeStep.h"
 #include "SetMgr.h"
+
+namespace {
+
+// On the canvas the picture is fitted into the fill box. A frame or corners are drawn at the
+// size the picture is loaded at: then it must come in whole. Trimming may keep only a part of
+// the picture, so it comes in twice as large.
+ShrinkTarget CanvasShrinkTarget(const SettingsData& settings) {
+  if (settings.bPhotoFrames == 1) return {};
+  const QSize box = FillBox(CanvasSettings::FromSettings(settings));
+  const int32_t factor = settings.bCanvasTrim == 1 ? 2 : 1;
+  return {box.width() * factor, box.height() * factor};
+}
+
+}  // namespace
 
 ShrinkTarget ShrinkTargetFor(const SettingsData& settings, bool exact, QSize showcaseCanvas) {
   if (exact) return {};
   ShrinkTarget target;
+  if (CanvasOn(settings)) return CanvasShrinkTarget(settings);
   if (settings.bPhotoResize == 1) target.width = SlimWidth(settings);
   // Without slimming, frames, corners and watermarks are drawn on the picture at the size it
   // has when loaded: only a bare showcase picture may come in smaller.

@@ -1,5 +1,6 @@
 #include "StepChain.h"
 
+#include "CanvasStep.h"
 #include "CornerStep.h"
 #include "ExportPlan.h"
 #include "FlattenStep.h"
@@ -12,6 +13,7 @@
 #include "ResizeStep.h"
 #include "SaveStep.h"
 #include "ShrinkOnLoad.h"
+#include "SizeCapStep.h"
 #include "TextMarkStep.h"
 #include "UserRotationStep.h"
 
@@ -57,13 +59,15 @@ struct ChainRow {
 };
 
 bool always(const SettingsData&) { return true; }
-bool slimming(const SettingsData& s) { return s.bPhotoResize == 1; }
+// With the canvas on, the canvas sets the size: the slimming width is not applied.
+bool slimming(const SettingsData& s) { return s.bPhotoResize == 1 && !CanvasOn(s); }
 bool framing(const SettingsData& s) { return s.nFrameType == 1 && s.bPhotoFrames == 1; }
 bool rounding(const SettingsData& s) { return s.nFrameType == 0 && s.bPhotoFrames == 1; }
 bool textMark(const SettingsData& s) { return s.nMarkStyle == 0 && s.bPhotoMark == 1; }
 bool pictureMark(const SettingsData& s) { return s.nMarkStyle == 1 && s.bPhotoMark == 1; }
 bool showcase(const SettingsData& s) { return s.bPhotoGIF == 1; }
 bool writing(const SettingsData& s) { return s.bPhotoGIF == 0; }
+bool capped(const SettingsData& s) { return writing(s) && SizeCapBytes(s) > 0; }
 
 // Each step built from its parameters, one line each.
 std::unique_ptr<ProcessStep> load(const ChainInputs& in) {
@@ -81,6 +85,9 @@ std::unique_ptr<ProcessStep> corners(const ChainInputs& in) {
   const SettingsData& s = in.plan.settings;
   return std::make_unique<CornerStep>(CornerRadius(s.nFrameRoundRize), CornerSet(s.nFrameRoundPos));
 }
+std::unique_ptr<ProcessStep> canvas(const ChainInputs& in) {
+  return std::make_unique<CanvasStep>(CanvasSettings::FromSettings(in.plan.settings));
+}
 std::unique_ptr<ProcessStep> textMarkStep(const ChainInputs& in) {
   return std::make_unique<TextMarkStep>(TextMarkSettings::FromSettings(in.plan.settings));
 }
@@ -96,13 +103,18 @@ std::unique_ptr<ProcessStep> gifFit(const ChainInputs& in) {
 std::unique_ptr<ProcessStep> gifAdd(const ChainInputs& in) {
   return in.showcase ? std::make_unique<GifAddStep>(in.showcase->collector) : nullptr;
 }
+std::unique_ptr<ProcessStep> sizeCap(const ChainInputs& in) {
+  return std::make_unique<SizeCapStep>(SizeCapBytes(in.plan.settings));
+}
 std::unique_ptr<ProcessStep> save(const ChainInputs& in) {
-  return std::make_unique<SaveStep>(in.plan.ExportFolder(), in.plan.settings.bPkvToJpg != 0);
+  return std::make_unique<SaveStep>(in.plan.ExportFolder(), in.plan.settings.bPkvToJpg != 0,
+                                    in.plan.settings.bKeepTree == 1);
 }
 std::unique_ptr<ProcessStep> preview(const ChainInputs&) { return std::make_unique<PreviewStep>(); }
 std::unique_ptr<ProcessStep> flatten(const ChainInputs&) { return std::make_unique<FlattenStep>(); }
 
-// The steps shared by both chains, in their fixed order (positions 1 to 8).
+// The steps shared by both chains, in their fixed order (positions 1 to 8, the canvas between
+// the frame or corners and the watermark).
 const ChainRow kEffectRows[] = {
     {always, load},                  // 1
     {always, turn},                  // 2
@@ -110,22 +122,26 @@ const ChainRow kEffectRows[] = {
     {framing, frame},                // 4
     {slimming, resize},              // 5: brings a framed picture back to the width
     {rounding, corners},             // 6
+    {CanvasOn, canvas},
     {textMark, textMarkStep},        // 7
     {pictureMark, pictureMarkStep},  // 8
 };
 
 // What ends an export chain (positions 9 and 10).
 const ChainRow kExportTail[] = {
-    {writing, quality},                   // 9
-    {always, flatten},                    // on white: neither a JPEG nor a showcase frame keeps transparency
-    {showcase, gifFit},                   // 10, showcase
-    {showcase, gifAdd}, {writing, save},  // 10, one file per picture
+    {writing, quality},  // 9
+    {always, flatten},   // on white: neither a JPEG nor a showcase frame keeps transparency
+    {showcase, gifFit},  // 10, showcase
+    {showcase, gifAdd},
+    {capped, sizeCap},
+    {writing, save},  // 10, one file per picture
 };
 
 // What ends a preview chain: never saves.
 const ChainRow kPreviewTail[] = {
     {always, quality},
     {always, flatten},  // the preview shows what the export writes
+    {capped, sizeCap},
     {always, preview},
 };
 

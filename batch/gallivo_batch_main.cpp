@@ -1,5 +1,7 @@
 // gallivo-batch: runs an export without the windows, with the program's own job and chain.
-//   gallivo-batch [-o DIR | --gif FILE] [--settings FILE] [--set KEY=VALUE]... [-j N] [-q] [--exact] INPUT...
+//   gallivo-batch [-o DIR | --gif FILE] [--settings FILE] [--preset NAME]... [--set KEY=VALUE]... [-j N] [-q]
+//                 [--exact] INPUT...
+//   gallivo-batch --list-presets
 // Exit status: 0 every picture written, 1 some failed, 2 usage, settings or set-up errors.
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "FrameCatalogue.h"
 #include "GenerateRules.h"
 #include "PictureFiles.h"
+#include "Presets.h"
 #include "RegularFile.h"
 #include "SetByKey.h"
 #include "SetMgr.h"
@@ -30,8 +33,9 @@ constexpr int kAllWritten = 0, kSomeFailed = 1, kRefused = 2;
 constexpr int kMaxWorkers = 64;
 
 const char kUsage[] =
-    "Usage: gallivo-batch [-o DIR | --gif FILE] [--settings FILE] [--set KEY=VALUE]... [-j N] [-q]\n"
-    "                     [--exact] INPUT...\n"
+    "Usage: gallivo-batch [-o DIR | --gif FILE] [--settings FILE] [--preset NAME|FILE]...\n"
+    "                     [--set KEY=VALUE]... [-j N] [-q] [--exact] INPUT...\n"
+    "       gallivo-batch --list-presets\n"
     "Processes pictures with Gallivo's settings and writes one JPEG per picture into DIR, or\n"
     "one animated showcase GIF.\n"
     "\n"
@@ -41,6 +45,9 @@ const char kUsage[] =
     "                    never overwritten\n"
     "  --gif FILE        merge all pictures into one animated showcase GIF\n"
     "  --settings FILE   read the settings from FILE instead of the user's settings file\n"
+    "  --preset NAME     apply a preset (by name, or a preset file's path) after the settings\n"
+    "                    and before --set; with several, each writes into DIR/NAME/\n"
+    "  --list-presets    list the presets (name and description, one a line)\n"
     "  --set KEY=VALUE   change one setting by its file key (repeatable), e.g.\n"
     "                    --set bPhotoResize=1 --set nResizeSimpleType=3 --set nResizeWidth=640\n"
     "  -j N              worker threads (default 2)\n"
@@ -64,6 +71,8 @@ int refuse(const QString& line) {
 
 struct Options {
   QString exportDir, gifPath, settingsFile;
+  QStringList presets;
+  bool listPresets = false;
   std::vector<std::pair<QString, QString>> sets;
   int workers = 2;
   bool quiet = false, help = false, exact = false;
@@ -94,6 +103,12 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
       if (auto e = value(o.exportDir)) return e;
     } else if (a == QLatin1String("--gif")) {
       if (auto e = value(o.gifPath)) return e;
+    } else if (a == QLatin1String("--list-presets")) {
+      o.listPresets = true;
+    } else if (a == QLatin1String("--preset")) {
+      QString name;
+      if (auto e = value(name)) return e;
+      o.presets << name;
     } else if (a == QLatin1String("--settings")) {
       if (auto e = value(o.settingsFile)) return e;
     } else if (a == QLatin1String("--set")) {
@@ -113,7 +128,7 @@ std::optional<QString> parse(const QStringList& args, Options& o) {
       return QStringLiteral("unknown option %1").arg(a);
     }
   }
-  if (o.help) return std::nullopt;
+  if (o.help || o.listPresets) return std::nullopt;
   if (!o.exportDir.isEmpty() && !o.gifPath.isEmpty()) return QStringLiteral("-o and --gif exclude each other");
   if (o.exportDir.isEmpty() && o.gifPath.isEmpty()) return QStringLiteral("say where the results go: -o DIR or --gif FILE");
   return std::nullopt;
@@ -125,8 +140,10 @@ std::vector<PictureItem> collect(const QStringList& inputs, bool subFolders) {
   for (const QString& input : inputs) {
     const QFileInfo info(input);
     if (info.isDir()) {
-      for (const QString& file : ScanFolder(input, subFolders))
+      for (const QString& file : ScanFolder(input, subFolders)) {
         items.push_back(PictureItemFor(QFileInfo(file).absoluteFilePath()));
+        items.back().subFolder = SubFolderOf(input, file);
+      }
     } else if (const QString kind = NotAFileKind(input); !kind.isEmpty()) {
       // A pipe would block the worker that opens it, a device would never end.
       say(QStringLiteral("%1: skipped, not a picture file (%2)").arg(input, kind));
@@ -192,6 +209,49 @@ extern "C" void onInterrupt(int) {
   if (ExportJob* job = runningJob.load()) job->Cancel();
 }
 
+// One export of the run: a preset's settings (or the settings as they are).
+struct Run {
+  QString preset;  // empty: no preset
+  SettingsData settings;
+};
+
+// Runs one plan with the progress line, Ctrl-C and SIGTERM cancelling it.
+ExportSummary RunPlan(ExportPlan plan, const Options& options) {
+  ExportJob job(std::move(plan), options.workers);
+  ProgressLine line(!options.quiet && isatty(STDERR_FILENO));
+  QObject::connect(&job, &ExportJob::progress, &job,
+                   [&line](int handed, int total) { line.Update(handed, total); }, Qt::DirectConnection);
+  runningJob = &job;
+  // The first signal cancels (the pictures in hand are finished); a second one ends the
+  // process at once, leaving only hidden temporaries for the next run to tidy.
+  struct sigaction interrupt {};
+  interrupt.sa_handler = onInterrupt;
+  interrupt.sa_flags = SA_RESETHAND;
+  sigemptyset(&interrupt.sa_mask);
+  sigaction(SIGINT, &interrupt, nullptr);
+  sigaction(SIGTERM, &interrupt, nullptr);
+  job.Start();
+  job.Wait();
+  runningJob = nullptr;
+  const ExportSummary summary = job.Summary();
+  line.Update(summary.total - summary.remaining, summary.total, true);
+  line.End();
+  return summary;
+}
+
+// Names what a run left out or changed, on standard error.
+void Report(const ExportSummary& summary, const Run& run) {
+  const QString preset = run.preset.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(run.preset);
+  for (const PictureFailure& f : summary.failures)
+    say(preset + QStringLiteral("%1: %2%3").arg(f.source, QLatin1String(reasonOf(f.kind)),
+                                                f.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(f.detail)));
+  for (const PictureNote& n : summary.notes)
+    say(preset + QStringLiteral("%1: fitted under the size cap as %2: %3").arg(n.source, n.output, n.note));
+  if (summary.showcase && !summary.Cancelled() && !summary.gifWritten)
+    say(preset + QStringLiteral("%1: showcase GIF not written (%2)").arg(run.settings.strGIFPath, summary.gifError));
+  if (summary.Cancelled()) say(preset + QStringLiteral("interrupted: %1 pictures never started").arg(summary.remaining));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,64 +283,86 @@ int main(int argc, char** argv) {
     // Read as the program reads it, but never changed: an unreadable file stays.
     settings.LoadSettingsFile(CSetMgr::SettingsFilePath(), false);
   }
-  for (const auto& [key, value] : options.sets) {
-    QString message;
-    if (SetByKey(settings, key, value, &message) != SetResult::Stored) return refuse(message);
+  if (options.listPresets) {
+    for (const Preset& p : presets::List())
+      std::printf("%s\t%s\n", p.name.toLocal8Bit().constData(),
+                  (p.Usable() ? p.description : QStringLiteral("(cannot be applied: %1)").arg(p.problem))
+                      .toLocal8Bit()
+                      .constData());
+    return kAllWritten;
   }
-  if (!options.gifPath.isEmpty()) {
-    const QFileInfo gif(options.gifPath);
-    settings.set_bPhotoGIF(1);
-    settings.set_strGIFPath(gif.absoluteFilePath());
-    settings.set_strExportDir(gif.absolutePath() + QLatin1Char('/'));
-  } else {
-    settings.set_bPhotoGIF(0);
-    settings.set_strExportDir(QDir(options.exportDir).absolutePath() + QLatin1Char('/'));
+  if (!options.gifPath.isEmpty() && options.presets.size() > 1)
+    return refuse(QStringLiteral("a showcase cannot be made with several presets at once"));
+
+  // One run per preset (or one with the settings as they are): the settings file, then the
+  // preset, then every --set.
+  std::vector<Run> runs;
+  const QStringList names = options.presets.isEmpty() ? QStringList{QString()} : options.presets;
+  for (const QString& name : names) {
+    settings.PushSnapshot();
+    Run run;
+    if (!name.isEmpty()) {
+      const std::optional<Preset> preset = presets::Find(name);
+      QString why;
+      if (!preset) why = QStringLiteral("no such preset (gallivo-batch --list-presets lists them)");
+      if (preset && !presets::Apply(settings, *preset, &why)) why = QStringLiteral("cannot be applied: %1").arg(why);
+      if (!why.isEmpty()) {
+        settings.PopSnapshot(true);
+        return refuse(QStringLiteral("preset %1: %2").arg(name, why));
+      }
+      run.preset = preset->name;
+    }
+    for (const auto& [key, value] : options.sets) {
+      QString message;
+      if (SetByKey(settings, key, value, &message) != SetResult::Stored) {
+        settings.PopSnapshot(true);
+        return refuse(message);
+      }
+    }
+    if (!options.gifPath.isEmpty()) {
+      const QFileInfo gif(options.gifPath);
+      settings.set_bPhotoGIF(1);
+      settings.set_strGIFPath(gif.absoluteFilePath());
+      settings.set_strExportDir(gif.absolutePath() + QLatin1Char('/'));
+    } else {
+      settings.set_bPhotoGIF(0);
+      // With several presets, each writes into a sub-folder named after it.
+      QString dir = QDir(options.exportDir).absolutePath();
+      if (names.size() > 1) dir += QLatin1Char('/') + run.preset;
+      settings.set_strExportDir(dir + QLatin1Char('/'));
+    }
+    run.settings = settings.Data();
+    settings.PopSnapshot(true);
+    runs.push_back(std::move(run));
   }
 
-  std::vector<PictureItem> items = collect(options.inputs, settings.bSubDir() == 1);
-  const QString refusal = GenerateRefusal(int(items.size()), settings.Data());
-  if (!refusal.isEmpty()) return refuse(refusal);
-
-  // Made as `mkdir -p` would, else every picture would fail for the same reason.
-  const QString folder = QDir(settings.strExportDir()).absolutePath();
-  if (!MakeExportFolder(folder, &problem))
-    return refuse(QStringLiteral("%1: cannot create the export folder (%2)").arg(folder, problem));
+  const std::vector<PictureItem> items = collect(options.inputs, runs.front().settings.bSubDir == 1);
+  for (const Run& run : runs) {
+    const QString refusal = GenerateRefusal(int(items.size()), run.settings);
+    if (!refusal.isEmpty()) return refuse(run.preset.isEmpty() ? refusal : run.preset + QStringLiteral(": ") + refusal);
+    // Made as `mkdir -p` would, else every picture would fail for the same reason.
+    const QString folder = QDir(run.settings.strExportDir).absolutePath();
+    if (!MakeExportFolder(folder, &problem))
+      return refuse(QStringLiteral("%1: cannot create the export folder (%2)").arg(folder, problem));
+  }
 
   FrameCatalogue::Instance().LoadCatalogue();
 
-  ExportPlan plan = MakeExportPlan(settings.Data(), std::move(items));
-  plan.exactDecode = options.exact;
-  ExportJob job(std::move(plan), options.workers);
-  ProgressLine line(!options.quiet && isatty(STDERR_FILENO));
-  QObject::connect(&job, &ExportJob::progress, &job,
-                   [&line](int handed, int total) { line.Update(handed, total); }, Qt::DirectConnection);
-  runningJob = &job;
-  // The first signal cancels (the pictures in hand are finished); a second one ends the
-  // process at once, leaving only hidden temporaries for the next run to tidy.
-  struct sigaction interrupt {};
-  interrupt.sa_handler = onInterrupt;
-  interrupt.sa_flags = SA_RESETHAND;
-  sigemptyset(&interrupt.sa_mask);
-  sigaction(SIGINT, &interrupt, nullptr);
-  sigaction(SIGTERM, &interrupt, nullptr);
-  job.Start();
-  job.Wait();
-  runningJob = nullptr;
-  const ExportSummary summary = job.Summary();
-  line.Update(summary.total - summary.remaining, summary.total, true);
-  line.End();
-
-  for (const PictureFailure& f : summary.failures)
-    say(QStringLiteral("%1: %2%3").arg(f.source, QLatin1String(reasonOf(f.kind)),
-                                       f.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(f.detail)));
-  if (summary.showcase && !summary.Cancelled() && !summary.gifWritten)
-    say(QStringLiteral("%1: showcase GIF not written (%2)").arg(settings.strGIFPath(), summary.gifError));
-  if (summary.Cancelled())
-    say(QStringLiteral("interrupted: %1 pictures never started").arg(summary.remaining));
-
-  const int failed = int(summary.failures.size());
-  std::printf("written %d, failed %d, time %.2f s\n", summary.written, failed, line.Seconds());
+  int written = 0, failed = 0;
+  bool allDone = true;
+  QElapsedTimer clock;
+  clock.start();
+  for (const Run& run : runs) {
+    ExportPlan plan = MakeExportPlan(run.settings, items);
+    plan.exactDecode = options.exact;
+    const ExportSummary summary = RunPlan(std::move(plan), options);
+    Report(summary, run);
+    written += summary.written;
+    failed += int(summary.failures.size());
+    allDone = allDone && summary.failures.isEmpty() && !summary.Cancelled() && (!summary.showcase || summary.gifWritten);
+    if (summary.Cancelled()) break;
+  }
+  std::printf("written %d, failed %d, time %.2f s\n", written, failed, double(clock.elapsed()) / 1000.0);
   std::fflush(stdout);
-  const bool allDone = failed == 0 && !summary.Cancelled() && (!summary.showcase || summary.gifWritten);
   return allDone ? kAllWritten : kSomeFailed;
 }

@@ -17,7 +17,7 @@ void CSetMgr::report(const QString& message) {
 }
 
 void CSetMgr::validated(int32_t& field, int32_t value, const settingsKeys::Rule& rule) {
-  if (value >= rule.low && value <= rule.high) {
+  if (rule.InRange(value)) {
     store(field, value, rule.bit);
     return;
   }

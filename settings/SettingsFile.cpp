@@ -3,12 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <map>
 
 #include "SetMgr.h"
+#include "SettingsDocument.h"
 #include "SettingsKeyRows.h"
 #include "SettingsText.h"
 #include "zlvplatform.h"
@@ -17,42 +17,14 @@ namespace {
 
 using settingsKeys::Access;
 using settingsKeys::kRows;
+using settingsKeys::File;
 using settingsKeys::Row;
 
-// The file holds the stored rows of the table, written in table order.
-static_assert(std::ranges::count_if(kRows, &Row::stored) == 34);
+// The file holds the stored rows of the table, written in table order, then the added rows that
+// differ from their defaults.
+static_assert(std::ranges::count_if(kRows, [](const Row& row) { return row.file == File::Stored; }) == 34);
+static_assert(std::ranges::is_partitioned(kRows, [](const Row& row) { return row.file != File::Added; }));
 
-// A hand-edited file this large is not ours; it is treated as unreadable.
-constexpr qint64 kMaxFileBytes = 16 << 20;
-
-// Text of the first child element of the root for every name; nullopt when unreadable.
-std::optional<std::map<QString, QString>> parseSettings(const QByteArray& data) {
-  QXmlStreamReader xml(data);
-  std::map<QString, QString> values;
-  bool rootSeen = false;
-  while (!xml.atEnd()) {
-    QXmlStreamReader::TokenType token = xml.readNext();
-    if (token == QXmlStreamReader::StartDocument) {
-      if (!xml.documentVersion().isEmpty()) return std::nullopt;  // a declaration comes first
-      continue;
-    }
-    if (token == QXmlStreamReader::EndDocument || token == QXmlStreamReader::Invalid) break;
-    if (!rootSeen) {
-      if (token == QXmlStreamReader::Characters && xml.isWhitespace()) continue;
-      if (token != QXmlStreamReader::StartElement) return std::nullopt;  // comment, PI, DTD
-      rootSeen = true;
-      continue;
-    }
-    if (token == QXmlStreamReader::StartElement) {
-      // A child of the root: take its whole text, once per name.
-      QString name = xml.name().toString();
-      QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-      values.emplace(name, text);
-    }
-  }
-  if (xml.hasError() || !rootSeen) return std::nullopt;
-  return values;
-}
 
 }  // namespace
 
@@ -72,7 +44,7 @@ bool CSetMgr::LoadSettingsFile(const QString& path, bool removeUnreadable) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;  // not ours to delete
   std::optional<std::map<QString, QString>> values;
-  if (file.size() <= kMaxFileBytes) values = parseSettings(file.read(kMaxFileBytes));
+  if (file.size() <= kMaxSettingsFileBytes) values = ParseSettingsDocument(file.read(kMaxSettingsFileBytes));
   file.close();
   if (!values) {
     // Unreadable: removed so the next save writes a fresh file.
@@ -80,7 +52,7 @@ bool CSetMgr::LoadSettingsFile(const QString& path, bool removeUnreadable) {
     return false;
   }
   for (const Row& row : kRows) {
-    if (!row.stored) continue;
+    if (row.file == File::RunTime) continue;
     auto found = values->find(QString::fromLatin1(row.key));
     if (found == values->end()) continue;  // a missing element keeps its default
     if (const auto* text = std::get_if<Access<QString>>(&row.access)) {
@@ -90,6 +62,9 @@ bool CSetMgr::LoadSettingsFile(const QString& path, bool removeUnreadable) {
     int32_t value = settingsText::toInt(found->second);
     // Other values are taken unchecked; a clamping setter's (the speed) is clamped, silently.
     if (row.rule.clamp) value = std::clamp(value, row.rule.low, row.rule.high);
+    // An added key has no older reader to stay compatible with: a hand-edited value out of its
+    // range is not taken.
+    if (row.file == File::Added && !row.rule.InRange(value)) continue;
     d_.*std::get<Access<int32_t>>(row.access).field = value;
   }
   return true;
@@ -100,10 +75,12 @@ bool CSetMgr::SaveSettings() {
   QXmlStreamWriter xml(&out);
   xml.setAutoFormatting(false);
   xml.writeStartElement(QStringLiteral("settings"));
+  const SettingsData defaults;
   for (const Row& row : kRows) {
-    if (!row.stored) continue;
+    if (row.file == File::RunTime) continue;
     QString name = QString::fromLatin1(row.key);
     const auto* number = std::get_if<Access<int32_t>>(&row.access);
+    if (row.file == File::Added && !IsChanged(row, d_, defaults)) continue;
     QString text = number ? QString::number(d_.*number->field)
                           : settingsText::xmlSafe(d_.*std::get<Access<QString>>(row.access).field);
     if (text.isEmpty())

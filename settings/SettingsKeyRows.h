@@ -17,7 +17,7 @@ struct Access {
 
 struct Row {
   const char* key;
-  bool stored;    // in the settings file, which writes the stored rows in table order
+  File file;      // in the settings file (which writes the rows in table order), or not
   bool settable;  // by SetByKey (gallivo-batch's --set)
   Rule rule;
   std::variant<Access<int32_t>, Access<QString>> access;
@@ -30,5 +30,10 @@ inline constexpr Row kRows[] = {
     ZLV_SETTINGS(ZLV_ROW)
 #undef ZLV_ROW
 };
+
+// Whether the row's field differs between two sets of settings.
+inline bool IsChanged(const Row& row, const SettingsData& a, const SettingsData& b) {
+  return std::visit([&](const auto& access) { return a.*access.field != b.*access.field; }, row.access);
+}
 
 }  // namespace settingsKeys

@@ -21,6 +21,10 @@ struct Rule {
   int32_t high = 0;
   const char16_t* message = nullptr;  // shown for a value out of range when bReportInvalid is 1
   bool clamp = false;                 // out of range and silent: clamped rather than ignored
+  bool zeroIsOff = false;             // 0 is accepted besides the range (the feature is off)
+  bool InRange(int32_t value) const {
+    return !validated || (value >= low && value <= high) || (zeroIsOff && value == 0);
+  }
 };
 // Stored as it is.
 constexpr Rule Plain() { return {}; }
@@ -36,9 +40,19 @@ constexpr Rule Clamped(int32_t low, int32_t high, const char16_t* message, Chang
   return {bit, true, low, high, message, true};
 }
 
-// Column "file": written to and read from the settings file (in row order), or run-time only.
-constexpr bool Stored = true;
-constexpr bool RunTime = false;
+// Like Range, with 0 also accepted: the feature is off.
+constexpr Rule RangeOrOff(int32_t low, int32_t high, const char16_t* message, ChangeBit bit) {
+  return {bit, true, low, high, message, false, true};
+}
+
+// Column "file": run-time only; written to and read from the settings file (in row order); or
+// an added key, written after the others and only when it differs from its default, so that a
+// file without the added features stays what older versions write and read. A file's value of
+// an added key out of its range is ignored.
+enum class File : uint8_t { RunTime, Stored, Added };
+constexpr File RunTime = File::RunTime;
+constexpr File Stored = File::Stored;
+constexpr File Added = File::Added;
 // Column "--set": settable by key (SetByKey, gallivo-batch's --set), or not.
 constexpr bool Set = true;
 constexpr bool NoSet = false;
@@ -50,7 +64,7 @@ using Param = std::conditional_t<std::is_same_v<T, QString>, const QString&, T>;
 }  // namespace settingsKeys
 
 // ZLV_SETTINGS(X) calls X(type, key, default, file, --set, setter) once per setting, in the
-// order the settings file writes them. Booleans are 0/1 integers.
+// order the settings file writes them (added keys after every other). Booleans are 0/1 integers.
 // clang-format off
 #define ZLV_SETTINGS(X) \
   /* type     key                  default                                   file     --set  setter */ \
@@ -95,5 +109,15 @@ using Param = std::conditional_t<std::is_same_v<T, QString>, const QString&, T>;
   X(int32_t, nGIFWidth,           0,                                        RunTime, NoSet, Plain()) \
   X(int32_t, nGIFHeight,          0,                                        RunTime, NoSet, Plain()) \
   X(int32_t, nGIFFrameCount,      0,                                        RunTime, NoSet, Plain()) \
-  X(QString, strGIFPath,          QString(),                                RunTime, NoSet, Plain())
+  X(QString, strGIFPath,          QString(),                                RunTime, NoSet, Plain()) \
+  X(int32_t, bPhotoCanvas,        0,                                        Added,   Set,   Changes(ResizeChanged)) \
+  X(int32_t, nCanvasWidth,        800,                                      Added,   Set,   Range(100, 5000, u"画布宽度应该在100到5000之间", ResizeChanged)) \
+  X(int32_t, nCanvasHeight,       800,                                      Added,   Set,   Range(100, 5000, u"画布高度应该在100到5000之间", ResizeChanged)) \
+  X(int32_t, nCanvasFill,         90,                                       Added,   Set,   Range(50, 100, u"商品占画布的比例应该在50%到100%之间", ResizeChanged)) \
+  X(int32_t, nCanvasColor,        0xFFFFFF,                                 Added,   Set,   Changes(ResizeChanged)) \
+  X(int32_t, bCanvasTrim,         1,                                        Added,   Set,   Changes(ResizeChanged)) \
+  X(int32_t, bCanvasEnlarge,      0,                                        Added,   Set,   Changes(ResizeChanged)) \
+  X(int32_t, nMaxFileKB,          0,                                        Added,   Set,   RangeOrOff(10, 50000, u"文件大小上限应该为0（不限）或在10到50000 KB之间", ResizeChanged)) \
+  X(int32_t, nJpegQuality,        0,                                        Added,   Set,   RangeOrOff(30, 100, u"图片质量应该为0（按质量档次）或在30到100之间", ResizeChanged)) \
+  X(int32_t, bKeepTree,           0,                                        Added,   Set,   Plain())
 // clang-format on

@@ -86,8 +86,13 @@ int main(int argc, char** argv) {
   window.resize(MainWindow::kInitialWidth, MainWindow::kInitialHeight);
 
   auto* list = qobject_cast<PictureListWidget*>(window.List().Widget());
-  const char* pages[] = {"settings-frames.png", "settings-watermark.png"};
-  for (int page = 0; page < 2; ++page) {
+  const char* pages[] = {"settings-frames.png", "settings-watermark.png", "settings-canvas.png"};
+  for (int page = 0; page < 3; ++page) {
+    // The canvas page shows the canvas at work, with a size cap.
+    if (page == 2) {
+      settings.set_bPhotoCanvas(1);
+      settings.set_nMaxFileKB(150);
+    }
     SettingsDialog dialog(list, page, &window);
     dialog.move(40, 40);
     dialog.show();

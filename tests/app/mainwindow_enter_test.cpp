@@ -74,6 +74,8 @@ TEST(MainWindowEnter, EnterInAPanelEditCommitsItAndOpensNothing) {
        [&] { return s.strMarkText() == QStringLiteral("Shop 店铺 A"); }},
       {"custom width", panelId::kWidthEdit, "640", [&] { return s.nResizeWidth() == 640; }},
       {"showcase speed", panelId::kSpeedEdit, "2.5", [&] { return s.nGIFSpeed() == 2500; }},
+      {"canvas width", panelId::kCanvasWidth, "1200", [&] { return s.nCanvasWidth() == 1200; }},
+      {"size cap", panelId::kMaxKB, "300", [&] { return s.nMaxFileKB() == 300; }},
   };
   for (const EnterCase& c : cases) {
     SCOPED_TRACE(c.name);

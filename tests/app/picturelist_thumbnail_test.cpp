@@ -115,7 +115,7 @@ TEST(PictureListThumbnail, FourLeftTurnsComeBackUnchanged) {
 
 TEST(PictureListThumbnail, RemadeThumbnailKeepsTheTurns) {
   PictureListModel model;
-  const FoundPicture p{"/x/a.png", "/x/a.png"};
+  const FoundPicture p{"/x/a.png", "/x/a.png", {}};
   model.Append(std::span(&p, 1));
   const quint64 id = model.At(0).id;
   QImage image(20, 10, QImage::Format_RGB32);

@@ -84,18 +84,18 @@ TEST(ProgressTexts, CompletionProgressAndFailureTexts) {
     return list;
   };
   const Case cases[] = {
-      {"all written", {10, 0, 10, {}, false, false, {}}, " 10 个文件全部导出完成！"},
-      {"cancelled after three", {10, 7, 3, {}, false, false, {}}, " 已经导出 3 个文件！"},
+      {"all written", {10, 0, 10, {}, false, false, {}, {}}, " 10 个文件全部导出完成！"},
+      {"cancelled after three", {10, 7, 3, {}, false, false, {}, {}}, " 已经导出 3 个文件！"},
       // Never "all done" when pictures were left out.
-      {"four written, three failed", {7, 0, 4, failed(3), false, false, {}}, " 已经导出 4 个文件！"},
-      {"showcase written", {5, 0, 5, {}, true, true, {}}, " 5 个文件全部导出完成！"},
+      {"four written, three failed", {7, 0, 4, failed(3), false, false, {}, {}}, " 已经导出 4 个文件！"},
+      {"showcase written", {5, 0, 5, {}, true, true, {}, {}}, " 5 个文件全部导出完成！"},
       // Written files are counted, not pictures handed out: one of the four failed.
-      {"cancelled after four, one failed", {10, 6, 3, failed(1), false, false, {}}, " 已经导出 3 个文件！"},
+      {"cancelled after four, one failed", {10, 6, 3, failed(1), false, false, {}, {}}, " 已经导出 3 个文件！"},
       // A showcase without its GIF exported nothing.
       {"showcase not written",
-       {5, 0, 5, {}, true, false, QStringLiteral("disk full")},
+       {5, 0, 5, {}, true, false, QStringLiteral("disk full"), {}},
        " 未能生成动态展示图片！"},
-      {"showcase cancelled", {5, 3, 2, {}, true, false, {}}, " 导出已取消，未生成动态展示图片！"},
+      {"showcase cancelled", {5, 3, 2, {}, true, false, {}, {}}, " 导出已取消，未生成动态展示图片！"},
   };
   for (const Case& c : cases) EXPECT_EQ(CompletionText(c.summary), QString::fromUtf8(c.completion)) << c.what;
   EXPECT_EQ(ProgressText(3, 10), QStringLiteral("正在导出文件 ...\n\n已经完成 3 个文件，共 10 个文件。"));

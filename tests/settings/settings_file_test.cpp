@@ -163,6 +163,26 @@ TEST_F(SettingsFile, LoadingRules) {
          EXPECT_EQ(m.strExportDir(), QString());
          EXPECT_EQ(m.strMarkFont(), QStringLiteral("<x>"));
        }},
+      {"added keys in range are taken",
+       "<settings><bPhotoCanvas>1</bPhotoCanvas><nCanvasWidth>1200</nCanvasWidth><nCanvasFill>95</nCanvasFill>"
+       "<nMaxFileKB>0</nMaxFileKB><nCanvasColor>15658734</nCanvasColor></settings>",
+       [](const CSetMgr& m) {
+         EXPECT_EQ(m.bPhotoCanvas(), 1);
+         EXPECT_EQ(m.nCanvasWidth(), 1200);
+         EXPECT_EQ(m.nCanvasFill(), 95);
+         EXPECT_EQ(m.nMaxFileKB(), 0);
+         EXPECT_EQ(m.nCanvasColor(), 0xEEEEEE);
+       }},
+      {"hand-edited added keys out of range keep their defaults",
+       "<settings><nCanvasWidth>0</nCanvasWidth><nCanvasHeight>99999</nCanvasHeight><nCanvasFill>-3</nCanvasFill>"
+       "<nMaxFileKB>5</nMaxFileKB><nResizeWidth>0</nResizeWidth></settings>",
+       [](const CSetMgr& m) {
+         EXPECT_EQ(m.nCanvasWidth(), 800);
+         EXPECT_EQ(m.nCanvasHeight(), 800);
+         EXPECT_EQ(m.nCanvasFill(), 90);
+         EXPECT_EQ(m.nMaxFileKB(), 0);
+         EXPECT_EQ(m.nResizeWidth(), 0);  // an old key is still taken unchecked
+       }},
       {"white space around the root", "\n  <settings>\n  <nMarkSpace>5</nMarkSpace>\n</settings>\n",
        [](const CSetMgr& m) { EXPECT_EQ(m.nMarkSpace(), 5); }},
   };

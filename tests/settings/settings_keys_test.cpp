@@ -57,7 +57,8 @@ class SettingsKeys : public ::testing::Test {
     ASSERT_NE(value, defaults.*access.field);
 
     // --set takes every stored key and the two run-time switches; the others are unknown to it.
-    EXPECT_EQ(row.settable, row.stored || key == u"nMarkColor" || key == u"bPkvToJpg");
+    const bool inFile = row.file != settingsKeys::File::RunTime;
+    EXPECT_EQ(row.settable, inFile || key == u"nMarkColor" || key == u"bPkvToJpg");
     s.ResetToDefaults();
     QString message;
     const SetResult result = SetByKey(s, key, typed, &message);
@@ -84,9 +85,13 @@ class SettingsKeys : public ::testing::Test {
 
     // The file: the defaults' document with this one element changed, in its place.
     QString expectedDocument = defaultsDocument;
-    if (row.stored) {
+    if (row.file == settingsKeys::File::Stored) {
       ASSERT_EQ(defaultsDocument.count(element(key, defaultWritten)), 1);
       expectedDocument.replace(element(key, defaultWritten), element(key, written));
+    } else if (row.file == settingsKeys::File::Added) {
+      // Absent at its default; written after every other key once it differs.
+      EXPECT_FALSE(defaultsDocument.contains(QStringLiteral("<%1").arg(key)));
+      expectedDocument.replace(QStringLiteral("</settings>"), element(key, written) + QStringLiteral("</settings>"));
     } else {
       EXPECT_FALSE(defaultsDocument.contains(QStringLiteral("<%1>").arg(key)) ||
                    defaultsDocument.contains(element(key, QString())));
@@ -94,7 +99,7 @@ class SettingsKeys : public ::testing::Test {
     EXPECT_EQ(savedDocument().toStdString(), expectedDocument.toStdString());
     s.ResetToDefaults();
     ASSERT_TRUE(s.LoadSettingsFile(CSetMgr::SettingsFilePath(), false));
-    EXPECT_EQ((s.*access.get)(), row.stored ? value : defaults.*access.field);
+    EXPECT_EQ((s.*access.get)(), inFile ? value : defaults.*access.field);
   }
 
   static QString element(const QString& key, const QString& text) {
@@ -112,7 +117,7 @@ TEST_F(SettingsKeys, EveryKeyGoesFromSetByKeyToTheGetterTheFileAndBack) {
     std::visit([&](const auto& access) { checkRow(row, access, index, defaultsDocument); }, row.access);
     ++index;
   }
-  EXPECT_EQ(index, 42);
+  EXPECT_EQ(index, 52);
 }
 
 TEST_F(SettingsKeys, SetByKeyResults) {

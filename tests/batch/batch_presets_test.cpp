@@ -1,0 +1,88 @@
+// Presets through gallivo-batch: the list, several presets in one run (each sub-folder what a
+// run of that preset alone writes), precedence with --set, and refusals.
+#include <fstream>
+#include <sstream>
+
+#include "batch_support.h"
+
+namespace {
+
+using namespace batchtest;
+
+const fs::path kPhotos = "/usr/share/backgrounds/mate/nature";
+
+struct Outcome {
+  int status = -1;
+  std::string said;
+};
+
+Outcome Batch(const std::string& args) {
+  Outcome o;
+  o.status = gallivo::test::run("'" + (gallivo::test::buildDir() / "gallivo-batch").string() + "' " + args + " 2>&1", &o.said);
+  return o;
+}
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Photos() { return "'" + (kPhotos / "Wood.jpg").string() + "' '" + (kPhotos / "Aqua.jpg").string() + "'"; }
+
+class PresetRunTest : public BatchTest {};
+
+TEST_F(PresetRunTest, ListsTheShippedPresets) {
+  const Outcome o = Batch("--list-presets");
+  ASSERT_EQ(o.status, 0) << o.said;
+  for (const char* line : {"eBay\teBay：宽 1600 像素", "Vendaro主图\tVendaro 主图：800 × 800", "亚马逊主图\t", "美客多主图\t"})
+    EXPECT_NE(o.said.find(line), std::string::npos) << line << "\n" << o.said;
+}
+
+TEST_F(PresetRunTest, ThreePresetsInOneRunWriteWhatEachWritesAlone) {
+  ASSERT_TRUE(fs::exists(kPhotos / "Wood.jpg")) << "photographs missing: install the Debian package mate-backgrounds";
+  const char* presets[] = {"Vendaro主图", "eBay", "Etsy"};
+  const fs::path together = gallivo::test::freshDir("presets-together");
+  std::string args = "-q -o '" + together.string() + "'";
+  for (const char* p : presets) args += std::string(" --preset ") + p;
+  const Outcome o = Batch(args + " " + Photos());
+  ASSERT_EQ(o.status, 0) << o.said;
+  for (const char* p : presets) {
+    SCOPED_TRACE(p);
+    const fs::path alone = gallivo::test::freshDir("presets-alone");
+    const Outcome a = Batch("-q -o '" + alone.string() + "' --preset " + p + " " + Photos());
+    ASSERT_EQ(a.status, 0) << a.said;
+    EXPECT_EQ(FileNames(together / p), FileNames(alone));
+    for (const std::string& name : FileNames(alone)) EXPECT_EQ(Bytes(together / p / name), Bytes(alone / name)) << name;
+  }
+  // The sizes each preset asks for.
+  EXPECT_EQ(QImage(Q(together / "Vendaro主图" / "wood.jpg")).size(), QSize(800, 800));
+  EXPECT_EQ(QImage(Q(together / "eBay" / "wood.jpg")).width(), 1600);
+}
+
+TEST_F(PresetRunTest, SetWinsOverThePresetAndRefusalsEndTheRun) {
+  const fs::path out = gallivo::test::freshDir("presets-set");
+  Outcome o = Batch("-q -o '" + out.string() + "' --preset eBay --set nResizeWidth=640 " + Photos());
+  ASSERT_EQ(o.status, 0) << o.said;
+  EXPECT_EQ(QImage(Q(out / "aqua.jpg")).width(), 640);
+
+  const fs::path broken = gallivo::test::freshDir("presets-broken") / "坏.xml";
+  std::ofstream(broken) << "<settings><nCanvasFill>5</nCanvasFill></settings>";
+  const struct {
+    std::string args;
+    const char* said;
+  } refusals[] = {
+      {"--preset 没有这个", "preset 没有这个: no such preset"},
+      {"--preset '" + broken.string() + "'", "cannot be applied: nCanvasFill"},
+      {"--gif '" + (out / "s.gif").string() + "' --preset eBay --preset Etsy", "several presets"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.args);
+    o = Batch((r.args.rfind("--gif", 0) == 0 ? "-q " : "-q -o '" + out.string() + "' ") + r.args + " " + Photos());
+    EXPECT_EQ(o.status, 2) << o.said;
+    EXPECT_NE(o.said.find(r.said), std::string::npos) << o.said;
+  }
+}
+
+}  // namespace
