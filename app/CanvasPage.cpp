@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "ColourSwatch.h"
 #include "SetMgr.h"
 #include "SettingsIds.h"
 #include "SettingsException.h"
@@ -31,8 +32,6 @@ QLineEdit* numberEdit(int id, QWidget* parent) {
   return edit;
 }
 
-QColor colourOf(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-int32_t bgrOf(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
 void setCanvasWidth(int32_t v) { CSetMgr::Instance().set_nCanvasWidth(v); }
 void setCanvasHeight(int32_t v) { CSetMgr::Instance().set_nCanvasHeight(v); }
@@ -113,18 +112,15 @@ void CanvasPage::numberEdited(QLineEdit* edit, int32_t held, void (*set)(int32_t
 }
 
 void CanvasPage::chooseColour() {
-  const QColor chosen = UserDialogs::Current().ChooseColor(this, colourOf(colour_));
+  const QColor chosen = UserDialogs::Current().ChooseColor(this, ColourOfBgr(colour_));
   if (!chosen.isValid()) return;
-  colour_ = bgrOf(chosen);
+  colour_ = BgrOfColour(chosen);
   showColour();
   emit changed();
 }
 
 void CanvasPage::showColour() {
-  QPixmap swatch(28, 12);
-  swatch.fill(colourOf(colour_));
-  colourButton_->setIcon(QIcon(swatch));
-  colourButton_->setIconSize(swatch.size());
+  ShowColourSwatch(colourButton_, colour_);
 }
 
 void CanvasPage::CanvasPageToSettings() {

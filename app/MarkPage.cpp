@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "ColourSwatch.h"
 #include "SetMgr.h"
 #include "SettingsIds.h"
 #include "SettingsLists.h"
@@ -48,8 +49,6 @@ QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
   return layout;
 }
 
-QColor colourOf(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-int32_t bgrOf(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
 // Sets two radios of a pair; a stored value outside the pair checks neither.
 void checkPair(QRadioButton* first, QRadioButton* second, int32_t value) {
@@ -299,19 +298,15 @@ void MarkPage::chooseFile() {
 }
 
 void MarkPage::chooseColour() {
-  const QColor chosen = UserDialogs::Current().ChooseColor(this, colourOf(colour_));
+  const QColor chosen = UserDialogs::Current().ChooseColor(this, ColourOfBgr(colour_));
   if (!chosen.isValid()) return;
-  colour_ = bgrOf(chosen);
+  colour_ = BgrOfColour(chosen);
   showColour();
   emit previewWanted();
 }
 
 void MarkPage::showColour() {
-  QPixmap swatch(32, 12);
-  swatch.fill(colourOf(colour_));
-  QPainter(&swatch).drawRect(swatch.rect().adjusted(0, 0, -1, -1));
-  colourButton_->setIcon(QIcon(swatch));
-  colourButton_->setIconSize(swatch.size());
+  ShowColourSwatch(colourButton_, colour_);
 }
 
 bool MarkPage::PictureMode() const { return pictureMode_->isChecked(); }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "BgrColour.h"
 #include "FitInBox.h"
 #include "SetMgr.h"
 
@@ -14,7 +15,7 @@ CanvasSettings CanvasSettings::FromSettings(const SettingsData& s) {
   c.size = QSize(s.nCanvasWidth, s.nCanvasHeight);
   c.fillPercent = s.nCanvasFill;
   // Stored as 0x00BBGGRR, like the watermark's colour.
-  c.color = QColor(s.nCanvasColor & 0xFF, (s.nCanvasColor >> 8) & 0xFF, (s.nCanvasColor >> 16) & 0xFF);
+  c.color = ColourOfBgr(s.nCanvasColor);
   c.trim = s.bCanvasTrim == 1;
   c.enlarge = s.bCanvasEnlarge == 1;
   return c;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "BgrColour.h"
 #include "BitmapHandleCanvas.h"
 #include "FontCache.h"
 #include "GlyphOutlineText.h"
@@ -27,7 +28,7 @@ TextMarkSettings TextMarkSettings::FromSettings(const SettingsData& s) {
 
 QColor MarkColor(int32_t bgr, int32_t transparent) {
   const int alpha = std::clamp((100 - transparent) * 255 / 100, 0, 255);
-  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF, alpha);
+  return ColourOfBgr(bgr, alpha);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "EngineApi.h"
 #include "PictureSupply.h"
 #include "SetMgr.h"
@@ -20,27 +21,6 @@
 #include "SettingsIds.h"
 
 namespace {
-
-class OnePicture final : public PictureSupply {
- public:
-  explicit OnePicture(QString path) : path_(std::move(path)) {}
-  int Count() const override { return 1; }
-  bool ItemAt(int index, PictureItem& out) const override {
-    if (index != 0) return false;
-    out.filePath = path_;
-    out.path = path_.toLower();
-    out.index = 0;
-    return true;
-  }
-
- private:
-  QString path_;
-};
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Runs the event loop until the condition holds.
 template <class F>

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "EngineApi.h"
 #include "FrameCatalogue.h"
 #include "PictureSupply.h"
@@ -23,27 +24,6 @@
 #include "SettingsPanel.h"
 
 namespace {
-
-class OnePicture final : public PictureSupply {
- public:
-  explicit OnePicture(QString path) : path_(std::move(path)) {}
-  int Count() const override { return 1; }
-  bool ItemAt(int index, PictureItem& out) const override {
-    if (index != 0) return false;
-    out.filePath = path_;
-    out.path = path_.toLower();
-    out.index = 0;
-    return true;
-  }
-
- private:
-  QString path_;
-};
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void waitIdle(SettingsDialog& dialog) {
   while (dialog.PreviewRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);

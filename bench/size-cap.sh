@@ -13,9 +13,7 @@ runs=${2:-5}
 
 . "$here/slim-job-env.sh"
 
-now() { date +%s%N; }
-ms() { echo $(( ($2 - $1) / 1000000 )); }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+. "$here/timing.sh"
 
 # The cap: the median size of the uncapped outputs, in KB, rounded down.
 rm -rf "$work/out" && mkdir "$work/out"

@@ -18,9 +18,7 @@ command -v djpeg >/dev/null || { echo "slim-job.sh: djpeg missing, install libjp
 exact=no
 "$batch" --help | grep -q -- --exact && exact=yes
 
-now() { date +%s%N; }
-ms() { echo $(( ($2 - $1) / 1000000 )); }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+. "$here/timing.sh"
 
 # Peak resident memory (KiB) of one gallivo-batch run.
 peak() {  # peak WORKERS INPUT...
