@@ -40,6 +40,13 @@ constexpr int kCanvasSizeLabel = 1151;
 constexpr int kCanvasButton = 1152;
 constexpr int kCanvasWidth = 1156;
 constexpr int kCanvasHeight = 1157;
+// Presets and the folder tree.
+constexpr int kPresetLabel = 1160;
+constexpr int kPresetList = 1161;
+constexpr int kSavePreset = 1162;
+constexpr int kDeletePreset = 1163;
+constexpr int kPresetState = 1164;
+constexpr int kKeepTree = 1165;
 constexpr int kMaxKBLabel = 1153;
 constexpr int kMaxKB = 1154;
 constexpr int kMaxKBUnit = 1155;

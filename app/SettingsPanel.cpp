@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "FrameCatalogue.h"
 #include "FrameItemDelegate.h"
@@ -18,9 +19,11 @@
 #include "SettingsDialog.h"
 #include "SettingsIds.h"
 #include "SettingsLists.h"
+#include "Presets.h"
 #include "SizeEstimate.h"
 #include "SizeEstimator.h"
 #include "UpDownControl.h"
+#include "UserDialogs.h"
 #include "ValidatedEdit.h"
 
 namespace {
@@ -89,6 +92,15 @@ void SettingsPanel::build() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 28, 10, 6);
   layout->setSpacing(4);
+
+  presetList_ = control<QComboBox>(kPresetList, this);
+  presetList_->setMinimumWidth(160);
+  savePreset_ = MakeIdButton(this, kSavePreset, QStringLiteral("保存为预设..."));
+  deletePreset_ = MakeIdButton(this, kDeletePreset, QStringLiteral("删除预设"));
+  presetState_ = label(kPresetState, QString(), this);
+  layout->addLayout(row({label(kPresetLabel, QStringLiteral("预设："), this), presetList_, presetState_, savePreset_,
+                         deletePreset_}));
+  fillPresets(QString());
 
   resizeCheck_ = control<QCheckBox>(kResizeCheck, this, QStringLiteral("图片瘦身 - 批量修改图片尺寸，节省图片空间！"));
   sizePreset_ = list(kSizePreset, settingsLists::SizePresets(), this);
@@ -165,8 +177,10 @@ void SettingsPanel::build() {
   layout->addLayout(row({label(kCanvasSizeLabel, QStringLiteral("画布大小："), this), canvasWidth_,
                          new QLabel(QStringLiteral("×"), this), canvasHeight_, new QLabel(QStringLiteral("像素"), this),
                          canvasButton_}));
+  keepTree_ = control<QCheckBox>(kKeepTree, this, QStringLiteral("保持子文件夹结构"));
+  keepTree_->setToolTip(QStringLiteral("导出时，添加的文件夹中子文件夹里的图片写入导出文件夹中同名的子文件夹"));
   layout->addLayout(row({label(kMaxKBLabel, QStringLiteral("每张图片不超过"), this), maxKB_,
-                         label(kMaxKBUnit, QStringLiteral("KB（0：不限）"), this)}));
+                         label(kMaxKBUnit, QStringLiteral("KB（0：不限）"), this), keepTree_}));
   layout->addStretch(1);
 
   connect(sizePreset_, &QComboBox::activated, this, &SettingsPanel::sizePresetChosen);
@@ -189,6 +203,16 @@ void SettingsPanel::build() {
   connect(markText_, &QLineEdit::editingFinished, this,
           [this] { CSetMgr::Instance().set_strMarkText(markText_->text()); });
   connect(frameButton_, &QPushButton::clicked, this, [this] { OpenSettingsDialog(0); });
+  connect(presetList_, &QComboBox::activated, this, &SettingsPanel::presetChosen);
+  connect(savePreset_, &QPushButton::clicked, this, &SettingsPanel::SavePreset);
+  connect(deletePreset_, &QPushButton::clicked, this, &SettingsPanel::DeletePreset);
+  // Whatever the user changes, the panel says whether the chosen preset still holds.
+  for (QCheckBox* box : findChildren<QCheckBox*>())
+    connect(box, &QCheckBox::toggled, this, [this] { QMetaObject::invokeMethod(this, [this] { showPresetState(); }, Qt::QueuedConnection); });
+  for (QComboBox* combo : findChildren<QComboBox*>())
+    if (combo != presetList_) connect(combo, &QComboBox::activated, this, [this] { showPresetState(); });
+  for (QLineEdit* edit : findChildren<QLineEdit*>())
+    connect(edit, &QLineEdit::editingFinished, this, [this] { showPresetState(); });
   connect(markButton_, &QPushButton::clicked, this, [this] { OpenSettingsDialog(1); });
 }
 
@@ -221,6 +245,7 @@ void SettingsPanel::PanelToSettings() {
   s.set_nFrameFileIndex(chosen(frameList_, s.nFrameFileIndex()));
   s.set_strMarkText(markText_->text());
   s.set_bPhotoCanvas(canvasCheck_->isChecked() ? 1 : 0);
+  s.set_bKeepTree(keepTree_->isChecked() ? 1 : 0);
   // Silent: a value out of range keeps the held one.
   const std::pair<QLineEdit*, void (CSetMgr::*)(int32_t)> numbers[] = {
       {canvasWidth_, &CSetMgr::set_nCanvasWidth}, {canvasHeight_, &CSetMgr::set_nCanvasHeight}, {maxKB_, &CSetMgr::set_nMaxFileKB}};
@@ -255,6 +280,7 @@ void SettingsPanel::SettingsToPanel() {
   markText_->setText(s.strMarkText());
   markPath_->setText(s.strMarkPicPath());
   canvasCheck_->setChecked(s.bPhotoCanvas() == 1);
+  keepTree_->setChecked(s.bKeepTree() == 1);
   canvasWidth_->setText(QString::number(s.nCanvasWidth()));
   canvasHeight_->setText(QString::number(s.nCanvasHeight()));
   maxKB_->setText(QString::number(s.nMaxFileKB()));
@@ -326,6 +352,85 @@ void SettingsPanel::numberEdited(QLineEdit* edit, int32_t held, const std::funct
   inWidthEdit_ = false;
   // A canvas size typed in means the canvas is wanted.
   if (taken && edit != maxKB_) canvasCheck_->setChecked(true);
+}
+
+void SettingsPanel::fillPresets(const QString& select) {
+  presets_ = presets::List();
+  const QSignalBlocker blocker(presetList_);
+  presetList_->clear();
+  presetList_->addItem(QStringLiteral("（不使用预设）"));
+  for (const Preset& p : presets_) {
+    presetList_->addItem(p.name);
+    const int at = presetList_->count() - 1;
+    presetList_->setItemData(at, p.Usable() ? p.description : QStringLiteral("无法使用：%1").arg(p.problem), Qt::ToolTipRole);
+    if (p.name == select) presetList_->setCurrentIndex(at);
+  }
+  if (presetList_->currentIndex() < 0) presetList_->setCurrentIndex(0);
+  showPresetState();
+}
+
+const Preset* SettingsPanel::ChosenPreset() const {
+  const int at = presetList_->currentIndex() - 1;
+  return at >= 0 && at < int(presets_.size()) ? &presets_[size_t(at)] : nullptr;
+}
+
+void SettingsPanel::showPresetState() {
+  const Preset* chosen = ChosenPreset();
+  if (chosen) PanelToSettings();
+  presetState_->setText(chosen && !presets::Matches(CSetMgr::Instance(), *chosen) ? QStringLiteral("（已修改）") : QString());
+  deletePreset_->setEnabled(chosen && chosen->user);
+}
+
+void SettingsPanel::presetChosen(int index) {
+  const Preset* chosen = ChosenPreset();
+  if (index <= 0 || !chosen) {
+    showPresetState();
+    return;
+  }
+  QString why;
+  PanelToSettings();
+  if (!presets::Apply(CSetMgr::Instance(), *chosen, &why)) {
+    UserDialogs::Current().Inform(this, QStringLiteral("预设“%1”无法使用：%2").arg(chosen->name, why));
+    const QSignalBlocker blocker(presetList_);
+    presetList_->setCurrentIndex(0);
+  }
+  SettingsToPanel();
+  showPresetState();
+}
+
+void SettingsPanel::SavePreset() {
+  const Preset* chosen = ChosenPreset();
+  const QString name = UserDialogs::Current()
+                           .AskText(this, QStringLiteral("保存为预设"), QStringLiteral("预设名称："),
+                                    chosen ? chosen->name : QString())
+                           .trimmed();
+  if (name.isEmpty()) return;
+  if (const QString problem = presets::NameProblem(name); !problem.isEmpty()) {
+    UserDialogs::Current().Inform(this, problem);
+    return;
+  }
+  const auto same = std::find_if(presets_.begin(), presets_.end(), [&](const Preset& p) { return p.user && p.name == name; });
+  if (same != presets_.end() &&
+      !UserDialogs::Current().Ask(this, QStringLiteral("预设“%1”已存在。要替换它吗？").arg(name)))
+    return;
+  PanelToSettings();
+  QString why;
+  if (!presets::SaveUserPreset(name, CSetMgr::Instance().Data(), QString(), &why)) {
+    UserDialogs::Current().Inform(this, QStringLiteral("无法保存预设“%1”：%2").arg(name, why));
+    return;
+  }
+  fillPresets(name);
+}
+
+void SettingsPanel::DeletePreset() {
+  const Preset* chosen = ChosenPreset();
+  if (!chosen || !chosen->user) return;
+  const QString name = chosen->name;
+  if (!UserDialogs::Current().Ask(this, QStringLiteral("要删除预设“%1”吗？").arg(name))) return;
+  QString why;
+  if (!presets::DeleteUserPreset(name, &why)) UserDialogs::Current().Inform(this, why);
+  // A shipped preset of the same name shows again.
+  fillPresets(name);
 }
 
 void SettingsPanel::frameChosen(int) { framesCheck_->setChecked(true); }

@@ -6,8 +6,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "PictureSupply.h"
+#include "Presets.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,6 +34,12 @@ class SettingsPanel : public QWidget {
 
   // What the dialog buttons do: page 0 frames and corners, 1 watermark, 2 canvas and size cap.
   void OpenSettingsDialog(int page);
+
+  // Presets: the one chosen in the list (null: none); saving the panel as the user's preset
+  // (asks for a name), deleting the chosen user preset (asks first).
+  const Preset* ChosenPreset() const;
+  void SavePreset();
+  void DeletePreset();
 
   // The figure shown last by the size estimate (0 before the first one arrives).
   int EstimateBytes() const { return estimateBytes_; }
@@ -60,6 +68,9 @@ class SettingsPanel : public QWidget {
   void speedPresetChosen(int index);
   void upDownMoved(int position);
   void speedEdited();
+  void fillPresets(const QString& select);
+  void presetChosen(int index);
+  void showPresetState();
   void numberEdited(QLineEdit* edit, int32_t held, const std::function<void(int32_t)>& set);
 
   const PictureSupply* pictures_;
@@ -78,6 +89,12 @@ class SettingsPanel : public QWidget {
   QLabel* frameListLabel_ = nullptr;
   QComboBox* frameList_ = nullptr;
   QPushButton* frameButton_ = nullptr;
+  QComboBox* presetList_ = nullptr;
+  QPushButton* savePreset_ = nullptr;
+  QPushButton* deletePreset_ = nullptr;
+  QLabel* presetState_ = nullptr;
+  std::vector<Preset> presets_;
+  QCheckBox* keepTree_ = nullptr;
   QCheckBox* canvasCheck_ = nullptr;
   QLineEdit* canvasWidth_ = nullptr;
   QLineEdit* canvasHeight_ = nullptr;

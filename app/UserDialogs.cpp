@@ -1,6 +1,8 @@
 #include "UserDialogs.h"
 
 #include <QColorDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -54,4 +56,10 @@ bool UserDialogs::ConfirmReplace(QWidget* parent, const QString& title, const QS
 
 QColor UserDialogs::ChooseColor(QWidget* parent, const QColor& initial) {
   return QColorDialog::getColor(initial, parent);
+}
+
+QString UserDialogs::AskText(QWidget* parent, const QString& title, const QString& label, const QString& initial) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+  return ok ? text : QString();
 }

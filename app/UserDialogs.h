@@ -29,6 +29,8 @@ class UserDialogs {
   virtual bool ConfirmReplace(QWidget* parent, const QString& title, const QString& path);
   // Colour chooser; an invalid colour on cancel.
   virtual QColor ChooseColor(QWidget* parent, const QColor& initial);
+  // One line of text; empty on cancel.
+  virtual QString AskText(QWidget* parent, const QString& title, const QString& label, const QString& initial);
 
   // The current one (the real dialogs unless a test installed its own).
   static UserDialogs& Current();

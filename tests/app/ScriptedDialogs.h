@@ -40,6 +40,10 @@ class ScriptedDialogs : public UserDialogs {
     return fileAnswer;
   }
   QColor ChooseColor(QWidget*, const QColor&) override { return colourAnswer; }
+  QString AskText(QWidget*, const QString&, const QString& label, const QString&) override {
+    textAsked << label;
+    return textAnswer;
+  }
   bool ConfirmReplace(QWidget*, const QString&, const QString& path) override {
     replaceAsked << path;
     return replaceAnswer;
@@ -49,6 +53,8 @@ class ScriptedDialogs : public UserDialogs {
   QStringList files;            // what every multi-select open dialog answers; none is cancel
   QString fileAnswer;           // what every single-file open dialog answers; "" is cancel
   QColor colourAnswer;          // what the colour chooser answers; invalid is cancel
+  QString textAnswer;           // what a text question answers; "" is cancel
+  QStringList textAsked;
   bool askAnswer = true;
   bool replaceAnswer = false;  // whether an existing file may be replaced
   QStringList replaceAsked;

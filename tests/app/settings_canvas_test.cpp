@@ -1,12 +1,16 @@
-// The canvas and the size cap in the windows: the panel's row and cap field, the dialog's
-// canvas page with its validated fields, OK and Cancel.
+// The canvas, the size cap, presets and the folder tree in the windows: the panel's rows and
+// fields, the preset list, the dialog's canvas page with its validated fields, OK and Cancel.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <filesystem>
+#include <fstream>
 
+#include "Presets.h"
 #include "SettingsDialog.h"
 #include "SettingsIds.h"
 #include "SettingsPanel.h"
@@ -15,6 +19,8 @@
 using namespace settingsTest;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 void type(QLineEdit* edit, const QString& text) {
   edit->setText(text);
@@ -121,6 +127,70 @@ TEST_F(CanvasViewTest, UnderThePreviewTheWeightOfTheJpegAndWithACapItsQuality) {
     }
     dialog.reject();
   }
+}
+
+TEST_F(CanvasViewTest, ThePresetListAppliesSavesAndDeletesPresets) {
+  const fs::path user = fs::path(presets::UserFolder().toStdString());
+  fs::remove_all(user);
+  fs::create_directories(user);
+  std::ofstream(user / "坏的.xml") << "<settings><nCanvasFill>5</nCanvasFill></settings>";
+  SettingsPanel panel(&pictures);
+  auto* list = find<QComboBox>(&panel, panelId::kPresetList);
+  auto* state = find<QLabel>(&panel, panelId::kPresetState);
+  auto* width = find<QLineEdit>(&panel, panelId::kWidthEdit);
+  auto* remove = find<QPushButton>(&panel, panelId::kDeletePreset);
+  auto choose = [&](const QString& name) {
+    const int at = list->findText(name);
+    ASSERT_GE(at, 0) << name.toStdString();
+    list->setCurrentIndex(at);
+    emit list->activated(at);
+  };
+  EXPECT_EQ(list->itemText(0), "（不使用预设）");
+
+  // Applying fills the panel; a change afterwards shows that the preset no longer holds.
+  CSetMgr::Instance().set_nMarkSpace(9);
+  choose(QStringLiteral("eBay"));
+  EXPECT_EQ(width->text(), "1600");
+  EXPECT_EQ(CSetMgr::Instance().nJpegQuality(), 90);
+  EXPECT_EQ(CSetMgr::Instance().nMarkSpace(), 9);
+  EXPECT_EQ(state->text(), "");
+  EXPECT_FALSE(remove->isEnabled()) << "a shipped preset cannot be deleted";
+  type(width, "1500");
+  EXPECT_EQ(state->text(), "（已修改）");
+
+  // A broken preset says why and changes nothing.
+  const SettingsData before = CSetMgr::Instance().Data();
+  dialogs.informed.clear();
+  choose(QStringLiteral("坏的"));
+  ASSERT_EQ(dialogs.informed.size(), 1);
+  EXPECT_TRUE(dialogs.informed[0].startsWith(QStringLiteral("预设“坏的”无法使用：nCanvasFill"))) << dialogs.informed[0].toStdString();
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(CSetMgr::Instance().nResizeWidth(), before.nResizeWidth);
+
+  // Saved under a name of the user's, chosen, then deleted.
+  dialogs.textAnswer = QStringLiteral("我的 主图");
+  panel.SavePreset();
+  EXPECT_TRUE(fs::exists(user / "我的 主图.xml"));
+  EXPECT_EQ(list->currentText(), "我的 主图");
+  EXPECT_EQ(state->text(), "");
+  EXPECT_TRUE(remove->isEnabled());
+  dialogs.textAnswer = QStringLiteral("a/b");
+  dialogs.informed.clear();
+  panel.SavePreset();
+  ASSERT_EQ(dialogs.informed.size(), 1);
+  EXPECT_EQ(dialogs.informed[0], "预设名称不能包含“/”。");
+  remove->click();
+  EXPECT_FALSE(fs::exists(user / "我的 主图.xml"));
+  EXPECT_EQ(list->findText(QStringLiteral("我的 主图")), -1);
+}
+
+TEST_F(CanvasViewTest, TheKeepTreeSwitchIsASetting) {
+  SettingsPanel panel(&pictures);
+  auto* keep = find<QCheckBox>(&panel, panelId::kKeepTree);
+  EXPECT_FALSE(keep->isChecked());
+  keep->click();
+  panel.PanelToSettings();
+  EXPECT_EQ(CSetMgr::Instance().bKeepTree(), 1);
 }
 
 }  // namespace
