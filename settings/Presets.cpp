@@ -100,7 +100,16 @@ Preset Read(const QString& path, bool user) {
     p.problem = file.errorString();
     return p;
   }
-  const std::optional<std::map<QString, QString>> values = ParseSettingsDocument(file.read(kMaxSettingsFileBytes));
+  Preset read = FromDocument(file.read(kMaxSettingsFileBytes));
+  read.name = std::move(p.name);
+  read.path = std::move(p.path);
+  read.user = user;
+  return read;
+}
+
+Preset FromDocument(const QByteArray& document) {
+  Preset p;
+  const std::optional<std::map<QString, QString>> values = ParseSettingsDocument(document);
   if (!values) {
     p.problem = QStringLiteral("not a settings document");
     return p;

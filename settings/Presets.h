@@ -34,6 +34,9 @@ QString UserFolder();     // ends in "/"; empty when there is no user data folde
 // Reads one preset file; a file that cannot be read or holds a bad value comes back with its
 // problem set.
 Preset Read(const QString& path, bool user);
+// The preset a document holds (name, path and user left empty), its problem set when it is
+// not a settings document or holds a bad value.
+Preset FromDocument(const QByteArray& document);
 // Every preset, shipped and the user's (the user's wins by name), sorted by name.
 std::vector<Preset> List();
 // A preset by name, or by the path of a preset file (anything holding "/").
