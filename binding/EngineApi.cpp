@@ -34,7 +34,9 @@ bool BindEngineFrom(const QString& libraryPath, QString* problem) {
     return EngineReady();
   }
   const QByteArray file = libraryPath.toLocal8Bit();
-  void* module = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+  // Never unmapped: the codec libraries it brings keep one-time state (registries, tables)
+  // for the life of the process, which an unload would strand.
+  void* module = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!module) {
     if (problem) {
       const char* why = dlerror();

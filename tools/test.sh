@@ -15,4 +15,6 @@ fi
 dir=build$( [ "$preset" = default ] || echo "-$preset")
 cmake --build "$dir" -j2
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# Leaks inside other libraries that no call of ours can free (tests/lsan.supp says which).
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 ctest --test-dir "$dir" --output-on-failure -j2

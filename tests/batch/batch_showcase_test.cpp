@@ -405,6 +405,8 @@ std::pair<long, int> RunnerPeak(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
+    // In the sanitizer build freed blocks wait in a quarantine: the peak would measure that.
+    setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0", 1);
     execv(runner.c_str(), argv.data());
     _exit(127);
   }
