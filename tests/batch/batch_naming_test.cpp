@@ -1,11 +1,12 @@
-// Output names: base name and extension rules, "[n]" for a taken name, and the reservation
-// that keeps two workers from choosing the same name or overwriting anything.
+// Output names: base name and extension rules, "[n]" for a taken name, and the saving step's
+// publishing that keeps two workers from choosing the same name or overwriting anything.
 #include <QFile>
 #include <set>
 #include <thread>
 
 #include "OutputName.h"
 #include "PictureFiles.h"
+#include "SaveStep.h"
 #include "batch_support.h"
 
 namespace {
@@ -13,6 +14,17 @@ namespace {
 using namespace batchtest;
 
 class NamingTest : public BatchTest {};
+
+// The file the saving step writes for a picture from `source` into `folder`; empty when it
+// cannot, with the reason in *error.
+QString SavedName(const QString& folder, const QString& source, QString* error = nullptr) {
+  SaveStep step(folder, false);
+  ImageSlot slot;
+  slot.image = EngineImage(Pattern(4, 4));
+  if (step.Process(PictureItemFor(source), slot)) return slot.outputPath;
+  if (error) *error = slot.detail;
+  return {};
+}
 
 TEST_F(NamingTest, BaseNameAndExtension) {
   struct Case {
@@ -52,10 +64,9 @@ TEST_F(NamingTest, TakenNamesGetANumberAndStayUntouched) {
     keep.write("keep me");
   }
   QString error;
-  EXPECT_EQ(MakeOutputName(Settings().strExportDir, false, QStringLiteral("/src/a.png"), &error), Q(out / "a.jpg"));
-  EXPECT_EQ(MakeOutputName(Settings().strExportDir, false, QStringLiteral("/src/a.jpg"), &error), Q(out / "a[2].jpg"));
-  EXPECT_EQ(MakeOutputName(Settings().strExportDir, false, QStringLiteral("/other/a.bmp"), &error), Q(out / "a[3].jpg"));
-  EXPECT_EQ(MakeUniqueName(Q(out), QStringLiteral("b"), QStringLiteral(".pkv"), &error), Q(out / "b[1].pkv"));
+  EXPECT_EQ(SavedName(Settings().strExportDir, QStringLiteral("/src/a.png"), &error), Q(out / "a.jpg"));
+  EXPECT_EQ(SavedName(Settings().strExportDir, QStringLiteral("/src/a.jpg"), &error), Q(out / "a[2].jpg"));
+  EXPECT_EQ(SavedName(Settings().strExportDir, QStringLiteral("/other/a.bmp"), &error), Q(out / "a[3].jpg"));
   QFile keep(Q(out / "a[1].jpg"));
   ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
   EXPECT_EQ(keep.readAll(), QByteArray("keep me"));
@@ -65,7 +76,7 @@ TEST_F(NamingTest, DanglingLinkIsATakenName) {
   const fs::path out = gallivo::test::freshDir("links");
   fs::create_symlink(out / "nowhere" / "target.jpg", out / "a.jpg");
   CSetMgr::Instance().set_strExportDir(Q(out) + QLatin1Char('/'));
-  EXPECT_EQ(MakeOutputName(Settings().strExportDir, false, QStringLiteral("/src/a.png")), Q(out / "a[1].jpg"));
+  EXPECT_EQ(SavedName(Settings().strExportDir, QStringLiteral("/src/a.png")), Q(out / "a[1].jpg"));
   EXPECT_FALSE(fs::exists(out / "nowhere"));
 }
 
@@ -85,18 +96,18 @@ TEST_F(NamingTest, FolderProblemsAreReasonsNotCrashes) {
     SCOPED_TRACE(c.what);
     CSetMgr::Instance().set_strExportDir(c.folder);
     QString error;
-    EXPECT_TRUE(MakeOutputName(Settings().strExportDir, false, QStringLiteral("/src/a.png"), &error).isEmpty());
+    EXPECT_TRUE(SavedName(Settings().strExportDir, QStringLiteral("/src/a.png"), &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
   }
 }
 
-TEST_F(NamingTest, TwoThreadsNeverReserveTheSameName) {
+TEST_F(NamingTest, TwoThreadsNeverTakeTheSameName) {
   const fs::path out = gallivo::test::freshDir("race");
   CSetMgr::Instance().set_strExportDir(Q(out) + QLatin1Char('/'));
   constexpr int kEach = 300;
   std::vector<QString> names[2];
   auto reserve = [&](int t) {
-    for (int i = 0; i < kEach; ++i) names[t].push_back(MakeOutputName(Settings().strExportDir, false, QStringLiteral("/src/same.png")));
+    for (int i = 0; i < kEach; ++i) names[t].push_back(SavedName(Settings().strExportDir, QStringLiteral("/src/same.png")));
   };
   std::thread a(reserve, 0), b(reserve, 1);
   a.join();
