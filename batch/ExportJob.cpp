@@ -39,15 +39,21 @@ struct ExportJob::Impl {
 
   Impl(ExportJob* j, ExportPlan p, int n) : job(j), plan(std::move(p)), workers(n < 1 ? 1 : n) {}
 
-  void ItemDone(const PictureItem& item, const ImageSlot& outcome) {
+  // Records what one picture made of one output (`output`: its name in a run of several).
+  void Record(const PictureItem& item, const ImageSlot& outcome, const QString& output = {}) {
+    std::lock_guard guard(summaryLock);
+    if (outcome.failure == FailureKind::None) {
+      ++summary.written;
+      if (!outcome.note.isEmpty())
+        summary.notes.push_back({item.OpenPath(), outcome.outputPath, outcome.note, output});
+    } else
+      summary.failures.push_back({item.OpenPath(), outcome.failure, outcome.detail, output});
+  }
+
+  void ItemDone() {
     int total;
     {
       std::lock_guard guard(summaryLock);
-      if (outcome.failure == FailureKind::None) {
-        ++summary.written;
-        if (!outcome.note.isEmpty()) summary.notes.push_back({item.OpenPath(), outcome.outputPath, outcome.note});
-      } else
-        summary.failures.push_back({item.OpenPath(), outcome.failure, outcome.detail});
       total = summary.total;
     }
     emit job->progress(total - source.Remaining(), total);
@@ -66,8 +72,19 @@ struct ExportJob::Impl {
 
   void Work() {
     // Hidden temporaries that a killed run left in the folder go before anything is written.
-    std::call_once(tidied, [this] { RemoveDeadTemporaries(plan.ExportFolder()); });
-    // Only a showcase reads what the pre-pass finds; other runs skip the extra decodes.
+    std::call_once(tidied, [this] {
+      RemoveDeadTemporaries(plan.ExportFolder());
+      for (const ExportOutput& output : plan.outputs) RemoveDeadTemporaries(output.settings.strExportDir);
+    });
+    if (plan.SeveralOutputs())
+      WorkOutputs();
+    else
+      WorkOne();
+    // The last worker out completes the run.
+    if (running.fetch_sub(1) == 1) Complete();
+  }
+
+  void WorkOne() {    // Only a showcase reads what the pre-pass finds; other runs skip the extra decodes.
     std::optional<ShowcaseRun> showcase;
     if (plan.Showcase()) showcase.emplace(ShowcaseRun{Canvas().size, collector});
     StepChain chain = BuildExportChain(plan, showcase ? &*showcase : nullptr);
@@ -77,10 +94,60 @@ struct ExportJob::Impl {
       chain.ProcessOne(item, slot);
       // A picture without its frame must not hold up the frames after it.
       if (showcase && slot.failure != FailureKind::None) collector.Drop(item.index);
-      ItemDone(item, slot);
+      Record(item, slot);
+      ItemDone();
     }
-    // The last worker out completes the run.
-    if (running.fetch_sub(1) == 1) Complete();
+  }
+
+  // Several outputs: each picture decoded once per distinct decode the outputs ask for, each
+  // output's chain on its own copy (the last one sharing a decode takes it over), so every
+  // output gets exactly what a run of it alone writes.
+  void WorkOutputs() {
+    std::vector<SharedDecodeChain> chains;
+    for (size_t i = 0; i < plan.outputs.size(); ++i) chains.push_back(BuildSharedDecodeChain(plan.OutputPlan(i)));
+    std::vector<DecodeRequest> requests(chains.size());
+    std::vector<char> done(chains.size());
+    PictureItem item;
+    while (!cancel.load() && source.Next(item)) {
+      for (size_t i = 0; i < chains.size(); ++i) requests[i] = chains[i].load.RequestFor(item);
+      std::fill(done.begin(), done.end(), 0);
+      for (size_t i = 0; i < chains.size(); ++i) {
+        if (done[i]) continue;
+        ImageSlot decoded;
+        const bool ok = LoadStep::Decode(item, requests[i], decoded);
+        size_t last = i;
+        for (size_t j = i; j < chains.size(); ++j)
+          if (requests[j] == requests[i]) last = j;
+        for (size_t j = i; j <= last; ++j) {
+          if (done[j] || requests[j] != requests[i]) continue;
+          done[j] = 1;
+          ImageSlot slot;
+          if (ok) {
+            slot.fullSize = decoded.fullSize;
+            if (j == last)
+              slot.image = std::move(decoded.image);
+            else if (!CopyPicture(decoded.image, slot))
+              slot.image.reset();
+            if (slot.failure == FailureKind::None) chains[j].rest.ProcessLoaded(item, slot);
+          } else {
+            slot.Fail(decoded.failure, decoded.detail);
+          }
+          slot.image.reset();
+          Record(item, slot, plan.outputs[j].name);
+        }
+      }
+      ItemDone();
+    }
+  }
+
+  static bool CopyPicture(const Picture& from, ImageSlot& slot) {
+    Picture copy = Picture::Create();
+    if (!copy || !copy.CopyFrom(from)) {
+      slot.Fail(FailureKind::Other, QStringLiteral("out of memory copying the decoded picture"));
+      return false;
+    }
+    slot.image = std::move(copy);
+    return true;
   }
 
   // After the last worker: the showcase GIF, the summary, memory back to the system.
@@ -150,6 +217,7 @@ void ExportJob::Start() {
     d_->summary = ExportSummary{};
     d_->summary.total = total;
     d_->summary.remaining = total;
+    d_->summary.outputs = d_->plan.SeveralOutputs() ? int(d_->plan.outputs.size()) : 1;
   }
   d_->running = d_->workers;
   for (int i = 0; i < d_->workers; ++i) d_->threads.emplace_back([this] { d_->Work(); });

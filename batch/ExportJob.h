@@ -1,5 +1,6 @@
 // The background run of one ExportPlan: the showcase pre-pass once, then `workers` threads
-// each running its own export chain over the plan's pictures. The job owns everything the
+// each running its own export chain over the plan's pictures (with several outputs, one
+// chain per output fed by decodes the outputs share). The job owns everything the
 // run shares: its cancel flag, its GIF collector and the count of its workers, so several
 // jobs can run at the same time. Reports through signals emitted on worker threads (connect
 // with the default or a queued connection; the receiver's thread gets them). Never touches
@@ -19,6 +20,7 @@ struct PictureFailure {
   QString source;  // the source path as listed
   FailureKind kind = FailureKind::Other;
   QString detail;
+  QString outputName;  // in a run of several outputs, the output's name
 };
 
 // A picture written otherwise than asked (the size cap lowered its quality or its size).
@@ -26,17 +28,19 @@ struct PictureNote {
   QString source;
   QString output;
   QString note;
+  QString outputName;  // as in PictureFailure
 };
 
 struct ExportSummary {
   int total = 0;       // pictures of the plan
   int remaining = 0;   // pictures never handed out (> 0: cancelled)
-  int written = 0;     // pictures that produced their output (or their showcase frame)
+  int written = 0;     // files written (or showcase frames made); with several outputs, of all
   QVector<PictureFailure> failures;
   bool showcase = false;   // bPhotoGIF run
   bool gifWritten = false; // the showcase GIF was saved
   QString gifError;        // why it was not
   QVector<PictureNote> notes;  // written otherwise than asked
+  int outputs = 1;             // how many files each picture makes
   bool Cancelled() const { return remaining > 0; }
 };
 

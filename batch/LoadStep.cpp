@@ -32,7 +32,16 @@ QSize ShrinkHint(const QString& path, ShrinkTarget target, int userRotation, QSi
 
 }  // namespace
 
-bool LoadStep::Process(const PictureItem& item, ImageSlot& slot) {
+DecodeRequest LoadStep::RequestFor(const PictureItem& item) const {
+  DecodeRequest request;
+  request.hint = ShrinkHint(item.OpenPath(), shrink_, item.rotation, &request.fullSize);
+  if (request.hint.isEmpty()) request.fullSize = {};
+  return request;
+}
+
+bool LoadStep::Process(const PictureItem& item, ImageSlot& slot) { return Decode(item, RequestFor(item), slot); }
+
+bool LoadStep::Decode(const PictureItem& item, const DecodeRequest& request, ImageSlot& slot) {
   slot.image.reset();
   Picture image = Picture::Create();
   if (!image) {
@@ -40,8 +49,8 @@ bool LoadStep::Process(const PictureItem& item, ImageSlot& slot) {
     return false;
   }
   const QString& path = item.OpenPath();
-  QSize fullSize;
-  const QSize hint = ShrinkHint(path, shrink_, item.rotation, &fullSize);
+  const QSize& hint = request.hint;
+  const QSize& fullSize = request.fullSize;
   if (!hint.isEmpty()) image.SetDecodeSizeHint(hint);
   if (slot.cancel) image.SetCancelFlag(slot.cancel);
   if (!image.Load(path) || !image.IsValid()) {

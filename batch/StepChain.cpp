@@ -23,6 +23,10 @@ void StepChain::Append(std::unique_ptr<ProcessStep> step) {
 
 bool StepChain::ProcessOne(const PictureItem& item, ImageSlot& slot) {
   slot = ImageSlot{};
+  return ProcessLoaded(item, slot);
+}
+
+bool StepChain::ProcessLoaded(const PictureItem& item, ImageSlot& slot) {
   slot.cancel = cancel_;
   bool through = true;
   for (const auto& step : steps_) {
@@ -48,6 +52,7 @@ namespace {
 struct ChainInputs {
   const ExportPlan& plan;
   const ShowcaseRun* showcase;  // null: no showcase steps
+  bool withLoad = true;         // false: the picture comes decoded
 };
 
 using Condition = bool (*)(const SettingsData&);
@@ -70,9 +75,12 @@ bool writing(const SettingsData& s) { return s.bPhotoGIF == 0; }
 bool capped(const SettingsData& s) { return writing(s) && SizeCapBytes(s) > 0; }
 
 // Each step built from its parameters, one line each.
-std::unique_ptr<ProcessStep> load(const ChainInputs& in) {
+LoadStep loadStepFor(const ChainInputs& in) {
   const QSize canvas = in.showcase ? in.showcase->canvas : QSize();
-  return std::make_unique<LoadStep>(ShrinkTargetFor(in.plan.settings, in.plan.exactDecode, canvas));
+  return LoadStep(ShrinkTargetFor(in.plan.settings, in.plan.exactDecode, canvas));
+}
+std::unique_ptr<ProcessStep> load(const ChainInputs& in) {
+  return in.withLoad ? std::make_unique<LoadStep>(loadStepFor(in)) : nullptr;
 }
 std::unique_ptr<ProcessStep> turn(const ChainInputs&) { return std::make_unique<UserRotationStep>(); }
 std::unique_ptr<ProcessStep> resize(const ChainInputs& in) {
@@ -159,6 +167,14 @@ StepChain BuildExportChain(const ExportPlan& plan, const ShowcaseRun* showcaseRu
   appendRows(chain, kEffectRows, in);
   appendRows(chain, kExportTail, in);
   return chain;
+}
+
+SharedDecodeChain BuildSharedDecodeChain(const ExportPlan& plan) {
+  const ChainInputs in{plan, nullptr, false};
+  SharedDecodeChain shared{loadStepFor(in), {}};
+  appendRows(shared.rest, kEffectRows, in);
+  appendRows(shared.rest, kExportTail, in);
+  return shared;
 }
 
 StepChain BuildPreviewChain(const ExportPlan& plan) {

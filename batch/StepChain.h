@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "LoadStep.h"
 #include "ProcessStep.h"
 
 struct ExportPlan;
@@ -22,6 +23,9 @@ class StepChain {
   // Runs the steps on one picture; the slot ends empty of engine pictures (a picture a step
   // left behind when it stopped is released). True when every step let the picture through.
   bool ProcessOne(const PictureItem& item, ImageSlot& slot);
+  // The same on a slot that already holds the decoded picture (a chain without a loading
+  // step, fed by a decode it shares with other chains).
+  bool ProcessLoaded(const PictureItem& item, ImageSlot& slot);
   // For a run that may be called off (the preview): once the flag is set the chain stops
   // before its next step, and the decode stops where it stands. Null: never.
   void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
@@ -44,5 +48,13 @@ struct ShowcaseRun {
 // The chain of an export worker: per-picture files, or with `showcase` the showcase frames
 // (a showcase plan without it gets no GIF steps).
 StepChain BuildExportChain(const ExportPlan& plan, const ShowcaseRun* showcase = nullptr);
+// One output of a run whose outputs share their decodes: the export chain without its loading
+// step, and that step on its own, which says how the picture must be decoded for this chain.
+// Fed with that decode, `rest` writes exactly what BuildExportChain's chain writes.
+struct SharedDecodeChain {
+  LoadStep load;
+  StepChain rest;
+};
+SharedDecodeChain BuildSharedDecodeChain(const ExportPlan& plan);
 // The chain of the settings dialog's preview: never saves, leaves the picture in slot.preview.
 StepChain BuildPreviewChain(const ExportPlan& plan);

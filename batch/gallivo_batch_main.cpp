@@ -22,6 +22,7 @@
 #include "FrameCatalogue.h"
 #include "GenerateRules.h"
 #include "PictureFiles.h"
+#include "PresetOutputs.h"
 #include "Presets.h"
 #include "RegularFile.h"
 #include "SetByKey.h"
@@ -239,16 +240,21 @@ ExportSummary RunPlan(ExportPlan plan, const Options& options) {
   return summary;
 }
 
-// Names what a run left out or changed, on standard error.
-void Report(const ExportSummary& summary, const Run& run) {
-  const QString preset = run.preset.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(run.preset);
+// "[preset] " before what is said of one preset's output.
+QString Tag(const QString& preset) { return preset.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(preset); }
+
+// Names what the run left out or changed, on standard error.
+void Report(const ExportSummary& summary, const std::vector<Run>& runs) {
+  const QString preset = runs.size() == 1 ? Tag(runs.front().preset) : QString();
   for (const PictureFailure& f : summary.failures)
-    say(preset + QStringLiteral("%1: %2%3").arg(f.source, QLatin1String(reasonOf(f.kind)),
-                                                f.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(f.detail)));
+    say(preset + Tag(f.outputName) +
+        QStringLiteral("%1: %2%3").arg(f.source, QLatin1String(reasonOf(f.kind)),
+                                       f.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(f.detail)));
   for (const PictureNote& n : summary.notes)
-    say(preset + QStringLiteral("%1: fitted under the size cap as %2: %3").arg(n.source, n.output, n.note));
+    say(preset + Tag(n.outputName) +
+        QStringLiteral("%1: fitted under the size cap as %2: %3").arg(n.source, n.output, n.note));
   if (summary.showcase && !summary.Cancelled() && !summary.gifWritten)
-    say(preset + QStringLiteral("%1: showcase GIF not written (%2)").arg(run.settings.strGIFPath, summary.gifError));
+    say(preset + QStringLiteral("%1: showcase GIF not written (%2)").arg(runs.front().settings.strGIFPath, summary.gifError));
   if (summary.Cancelled()) say(preset + QStringLiteral("interrupted: %1 pictures never started").arg(summary.remaining));
 }
 
@@ -294,47 +300,30 @@ int main(int argc, char** argv) {
   if (!options.gifPath.isEmpty() && options.presets.size() > 1)
     return refuse(QStringLiteral("a showcase cannot be made with several presets at once"));
 
-  // One run per preset (or one with the settings as they are): the settings file, then the
+  // Each output looks its frame file up when it is made.
+  FrameCatalogue::Instance().LoadCatalogue();
+  // One output per preset (or one with the settings as they are): the settings file, then the
   // preset, then every --set.
-  std::vector<Run> runs;
   const QStringList names = options.presets.isEmpty() ? QStringList{QString()} : options.presets;
-  for (const QString& name : names) {
-    settings.PushSnapshot();
-    Run run;
-    if (!name.isEmpty()) {
-      const std::optional<Preset> preset = presets::Find(name);
-      QString why;
-      if (!preset) why = QStringLiteral("no such preset (gallivo-batch --list-presets lists them)");
-      if (preset && !presets::Apply(settings, *preset, &why)) why = QStringLiteral("cannot be applied: %1").arg(why);
-      if (!why.isEmpty()) {
-        settings.PopSnapshot(true);
-        return refuse(QStringLiteral("preset %1: %2").arg(name, why));
-      }
-      run.preset = preset->name;
-    }
+  const QFileInfo gif(options.gifPath);
+  const QString folder = options.gifPath.isEmpty() ? options.exportDir : gif.absolutePath();
+  PresetOutputs made = MakePresetOutputs(settings, names, folder, [&options, &gif](CSetMgr& s) {
     for (const auto& [key, value] : options.sets) {
       QString message;
-      if (SetByKey(settings, key, value, &message) != SetResult::Stored) {
-        settings.PopSnapshot(true);
-        return refuse(message);
-      }
+      if (SetByKey(s, key, value, &message) != SetResult::Stored) return message;
     }
-    if (!options.gifPath.isEmpty()) {
-      const QFileInfo gif(options.gifPath);
-      settings.set_bPhotoGIF(1);
-      settings.set_strGIFPath(gif.absoluteFilePath());
-      settings.set_strExportDir(gif.absolutePath() + QLatin1Char('/'));
-    } else {
-      settings.set_bPhotoGIF(0);
-      // With several presets, each writes into a sub-folder named after it.
-      QString dir = QDir(options.exportDir).absolutePath();
-      if (names.size() > 1) dir += QLatin1Char('/') + run.preset;
-      settings.set_strExportDir(dir + QLatin1Char('/'));
-    }
-    run.settings = settings.Data();
-    settings.PopSnapshot(true);
-    runs.push_back(std::move(run));
-  }
+    s.set_bPhotoGIF(options.gifPath.isEmpty() ? 0 : 1);
+    if (!options.gifPath.isEmpty()) s.set_strGIFPath(gif.absoluteFilePath());
+    return QString();
+  });
+  if (!made.failedPreset.isEmpty())
+    return refuse(QStringLiteral("preset %1: %2")
+                      .arg(made.failedPreset, made.missing
+                                                  ? QStringLiteral("no such preset (gallivo-batch --list-presets lists them)")
+                                                  : QStringLiteral("cannot be applied: %1").arg(made.why)));
+  if (!made.Ok()) return refuse(made.why);
+  std::vector<Run> runs;
+  for (const ExportOutput& output : made.outputs) runs.push_back({output.name, output.settings});
 
   const std::vector<PictureItem> items = collect(options.inputs, runs.front().settings.bSubDir == 1);
   for (const Run& run : runs) {
@@ -346,22 +335,17 @@ int main(int argc, char** argv) {
       return refuse(QStringLiteral("%1: cannot create the export folder (%2)").arg(folder, problem));
   }
 
-  FrameCatalogue::Instance().LoadCatalogue();
-
-  int written = 0, failed = 0;
-  bool allDone = true;
   QElapsedTimer clock;
   clock.start();
-  for (const Run& run : runs) {
-    ExportPlan plan = MakeExportPlan(run.settings, items);
-    plan.exactDecode = options.exact;
-    const ExportSummary summary = RunPlan(std::move(plan), options);
-    Report(summary, run);
-    written += summary.written;
-    failed += int(summary.failures.size());
-    allDone = allDone && summary.failures.isEmpty() && !summary.Cancelled() && (!summary.showcase || summary.gifWritten);
-    if (summary.Cancelled()) break;
-  }
+  // Several presets go in one run: each picture is decoded once for all of them.
+  ExportPlan plan = runs.size() > 1 ? MakeMultiOutputPlan(settings.Data(), folder, std::move(made.outputs), items)
+                                    : MakeExportPlan(runs.front().settings, items);
+  plan.exactDecode = options.exact;
+  const ExportSummary summary = RunPlan(std::move(plan), options);
+  Report(summary, runs);
+  const int written = summary.written;
+  const int failed = int(summary.failures.size());
+  const bool allDone = summary.failures.isEmpty() && !summary.Cancelled() && (!summary.showcase || summary.gifWritten);
   std::printf("written %d, failed %d, time %.2f s\n", written, failed, double(clock.elapsed()) / 1000.0);
   std::fflush(stdout);
   return allDone ? kAllWritten : kSomeFailed;

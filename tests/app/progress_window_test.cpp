@@ -80,7 +80,7 @@ TEST(ProgressTexts, CompletionProgressAndFailureTexts) {
   auto failed = [](int n) {
     QVector<PictureFailure> list;
     for (int i = 0; i < n; ++i)
-      list.push_back({QStringLiteral("/p/%1.jpg").arg(i), FailureKind::Unreadable, {}});
+      list.push_back({QStringLiteral("/p/%1.jpg").arg(i), FailureKind::Unreadable, {}, {}});
     return list;
   };
   const Case cases[] = {

@@ -40,25 +40,46 @@ TEST_F(PresetRunTest, ListsTheShippedPresets) {
     EXPECT_NE(o.said.find(line), std::string::npos) << line << "\n" << o.said;
 }
 
-TEST_F(PresetRunTest, ThreePresetsInOneRunWriteWhatEachWritesAlone) {
+TEST_F(PresetRunTest, SeveralPresetsInOneRunWriteWhatEachWritesAlone) {
   ASSERT_TRUE(fs::exists(kPhotos / "Wood.jpg")) << "photographs missing: install the Debian package mate-backgrounds";
-  const char* presets[] = {"Vendaro主图", "eBay", "Etsy"};
+  // Three presets share one full-size decode; the small one needs a reduced decode of its own.
+  const fs::path small = gallivo::test::freshDir("presets-file") / "小图.xml";
+  std::ofstream(small) << "<settings><bPhotoResize>1</bPhotoResize><nResizeSimpleType>3</nResizeSimpleType>"
+                          "<nResizeWidth>300</nResizeWidth><bPhotoCanvas>0</bPhotoCanvas></settings>";
+  const std::pair<std::string, std::string> presets[] = {
+      {"Vendaro主图", "Vendaro主图"}, {"'" + small.string() + "'", "小图"}, {"eBay", "eBay"}, {"Etsy", "Etsy"}};
   const fs::path together = gallivo::test::freshDir("presets-together");
   std::string args = "-q -o '" + together.string() + "'";
-  for (const char* p : presets) args += std::string(" --preset ") + p;
+  for (const auto& [arg, name] : presets) args += " --preset " + arg;
   const Outcome o = Batch(args + " " + Photos());
   ASSERT_EQ(o.status, 0) << o.said;
-  for (const char* p : presets) {
-    SCOPED_TRACE(p);
+  for (const auto& [arg, name] : presets) {
+    SCOPED_TRACE(name);
     const fs::path alone = gallivo::test::freshDir("presets-alone");
-    const Outcome a = Batch("-q -o '" + alone.string() + "' --preset " + p + " " + Photos());
+    const Outcome a = Batch("-q -o '" + alone.string() + "' --preset " + arg + " " + Photos());
     ASSERT_EQ(a.status, 0) << a.said;
-    EXPECT_EQ(FileNames(together / p), FileNames(alone));
-    for (const std::string& name : FileNames(alone)) EXPECT_EQ(Bytes(together / p / name), Bytes(alone / name)) << name;
+    EXPECT_EQ(FileNames(together / name), FileNames(alone));
+    for (const std::string& file : FileNames(alone)) EXPECT_EQ(Bytes(together / name / file), Bytes(alone / file)) << file;
   }
   // The sizes each preset asks for.
   EXPECT_EQ(QImage(Q(together / "Vendaro主图" / "wood.jpg")).size(), QSize(800, 800));
   EXPECT_EQ(QImage(Q(together / "eBay" / "wood.jpg")).width(), 1600);
+  EXPECT_EQ(QImage(Q(together / "小图" / "wood.jpg")).width(), 300);
+}
+
+TEST_F(PresetRunTest, APictureThatFailsIsNamedForEachPresetAndTheOthersAreWritten) {
+  const fs::path in = gallivo::test::freshDir("presets-broken-in");
+  std::ofstream(in / "broken.jpg") << "not a picture";
+  const fs::path out = gallivo::test::freshDir("presets-broken-out");
+  const Outcome o = Batch("-q -o '" + out.string() + "' --preset eBay --preset Etsy '" + (in / "broken.jpg").string() +
+                          "' " + Photos());
+  EXPECT_EQ(o.status, 1) << o.said;
+  for (const char* tag : {"[eBay] ", "[Etsy] "}) {
+    const size_t at = o.said.find(std::string(tag) + (in / "broken.jpg").string());
+    EXPECT_NE(at, std::string::npos) << tag << "\n" << o.said;
+  }
+  EXPECT_NE(o.said.find("written 4, failed 2"), std::string::npos) << o.said;
+  for (const char* p : {"eBay", "Etsy"}) EXPECT_EQ(FileNames(out / p), (std::vector<std::string>{"aqua.jpg", "wood.jpg"}));
 }
 
 TEST_F(PresetRunTest, SetWinsOverThePresetAndRefusalsEndTheRun) {

@@ -1,0 +1,35 @@
+#include "PresetOutputs.h"
+
+#include <QDir>
+
+#include "Presets.h"
+#include "SetMgr.h"
+
+PresetOutputs MakePresetOutputs(CSetMgr& settings, const QStringList& names, const QString& folder,
+                                const std::function<QString(CSetMgr&)>& adjust) {
+  PresetOutputs result;
+  const QString base = QDir(folder).absolutePath();
+  for (const QString& name : names) {
+    settings.PushSnapshot();
+    QString shownName;
+    if (!name.isEmpty()) {
+      const std::optional<Preset> preset = presets::Find(name);
+      result.missing = !preset;
+      if (preset && presets::Apply(settings, *preset, &result.why)) shownName = preset->name;
+      if (!preset || !result.why.isEmpty()) result.failedPreset = name;
+    }
+    if (result.Ok() && adjust) result.why = adjust(settings);
+    if (!result.Ok()) {
+      settings.PopSnapshot(true);
+      result.outputs.clear();
+      return result;
+    }
+    // Several outputs: each in a folder named after its preset.
+    QString dir = base;
+    if (names.size() > 1) dir += QLatin1Char('/') + shownName;
+    settings.set_strExportDir(dir + QLatin1Char('/'));
+    result.outputs.push_back(MakeExportOutput(shownName, settings.Data()));
+    settings.PopSnapshot(true);
+  }
+  return result;
+}
