@@ -36,6 +36,7 @@ class PanelPane final : public SettingsPane {
   QWidget* Widget() override { return panel_; }
   void PanelToSettings() override { panel_->PanelToSettings(); }
   void SettingsToPanel() override { panel_->SettingsToPanel(); }
+  QStringList RunPresets() const override { return panel_->RunPresets(); }
 
  private:
   SettingsPanel* panel_;  // owned by the window

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -15,11 +16,13 @@
 #include "AboutBox.h"
 #include "Artwork.h"
 #include "ControlNames.h"
+#include "ExportFolder.h"
 #include "GenerateRules.h"
 #include "GifFileChoice.h"
 #include "MakerSite.h"
 #include "PictureSupply.h"
 #include "ProgramPaths.h"
+#include "PresetOutputs.h"
 #include "ProgressWindow.h"
 #include "SetMgr.h"
 #include "Shell.h"
@@ -254,6 +257,10 @@ void MainWindow::ClearList() {
 
 void MainWindow::Generate() {
   settings_->PanelToSettings();
+  if (const QStringList presets = settings_->RunPresets(); presets.size() > 1) {
+    GenerateWithPresets(presets);
+    return;
+  }
   const int count = list_->Count();
   if (auto refusal = MainWindowRefusal(count, CSetMgr::Instance().Data(), list_->IsScanning())) {
     UserDialogs::Current().Inform(this, *refusal);
@@ -265,6 +272,46 @@ void MainWindow::Generate() {
   const PictureSupply* supply = list_->Supply();
   ExportPlan plan =
       MakeExportPlan(CSetMgr::Instance().Data(), supply ? supply->Pictures() : std::vector<PictureItem>{});
+  if (runExport_(this, std::move(plan))) ClearList();
+}
+
+void MainWindow::GenerateWithPresets(const QStringList& presets) {
+  CSetMgr& settings = CSetMgr::Instance();
+  UserDialogs& dialogs = UserDialogs::Current();
+  const int count = list_->Count();
+  // The list's own refusals first (no pictures, a scan still running), then the showcase.
+  if (count == 0 || list_->IsScanning()) {
+    if (auto refusal = MainWindowRefusal(count, settings.Data(), list_->IsScanning())) dialogs.Inform(this, *refusal);
+    return;
+  }
+  if (settings.bPhotoGIF()) {
+    dialogs.Inform(this, GenerateText::kShowcaseWithPresets);
+    return;
+  }
+  const QString folder = dialogs.ChooseFolder(this, GenerateText::kFolderTitle);
+  if (folder.isEmpty()) return;
+  PresetOutputs made = MakePresetOutputs(settings, presets, folder);
+  if (!made.Ok()) {
+    dialogs.Inform(this, made.missing ? GenerateText::PresetMissing(made.failedPreset)
+                                      : GenerateText::PresetUnusable(made.failedPreset, made.why));
+    return;
+  }
+  for (const ExportOutput& output : made.outputs) {
+    const QString refusal = GenerateRefusal(count, output.settings);
+    if (!refusal.isEmpty()) {
+      dialogs.Inform(this, GenerateText::PresetRefusal(output.name, refusal));
+      return;
+    }
+    QString why;
+    if (!MakeExportFolder(output.settings.strExportDir, &why)) {
+      dialogs.Inform(this, GenerateText::FolderNotMade(QDir::toNativeSeparators(output.settings.strExportDir), why));
+      return;
+    }
+  }
+  settings.set_strExportDir(AsExportFolder(folder));
+  const PictureSupply* supply = list_->Supply();
+  ExportPlan plan = MakeMultiOutputPlan(settings.Data(), folder, std::move(made.outputs),
+                                        supply ? supply->Pictures() : std::vector<PictureItem>{});
   if (runExport_(this, std::move(plan))) ClearList();
 }
 

@@ -74,6 +74,8 @@ class MainWindow : public QDialog {
 
  private:
   bool ChooseDestination();
+  // The generate command with several presets: one run, one folder per preset.
+  void GenerateWithPresets(const QStringList& presets);
   void PlaceControls();
   void OnCountChanged(int count);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -37,6 +38,9 @@ class SettingsPane {
   // Silent copy of the panel's values into the settings.
   virtual void PanelToSettings() = 0;
   virtual void SettingsToPanel() = 0;
+  // The presets the next export writes at once, each into its own folder (none or one: the
+  // settings as they are).
+  virtual QStringList RunPresets() const { return {}; }
 };
 
 std::unique_ptr<PictureListPane> MakeDefaultListPane(QWidget* parent);

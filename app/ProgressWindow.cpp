@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ControlNames.h"
+#include "GenerateRules.h"
 #include "Shell.h"
 
 namespace {
@@ -170,10 +171,11 @@ void ProgressWindow::OnFinished(const ExportSummary& summary) {
 void ProgressWindow::ShowFailures(const ExportSummary& summary) {
   failureList_->clear();
   for (const PictureFailure& failure : summary.failures) {
-    const QString why = failure.detail.isEmpty()
-                            ? FailureText(failure.kind)
-                            : FailureText(failure.kind) + QStringLiteral("（") + failure.detail +
-                                  QStringLiteral("）");
+    QString why = failure.detail.isEmpty()
+                      ? FailureText(failure.kind)
+                      : FailureText(failure.kind) + QStringLiteral("（") + failure.detail + QStringLiteral("）");
+    // A run of several presets says which one's file is missing.
+    if (!failure.outputName.isEmpty()) why = GenerateText::PresetRefusal(failure.outputName, why);
     auto* item = new QTreeWidgetItem(failureList_, {failure.source, why});
     item->setToolTip(0, failure.source);
     item->setToolTip(1, why);

@@ -47,6 +47,7 @@ constexpr int kSavePreset = 1162;
 constexpr int kDeletePreset = 1163;
 constexpr int kPresetState = 1164;
 constexpr int kKeepTree = 1165;
+constexpr int kRunPresets = 1166;
 constexpr int kMaxKBLabel = 1153;
 constexpr int kMaxKB = 1154;
 constexpr int kMaxKBUnit = 1155;

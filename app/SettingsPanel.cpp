@@ -98,8 +98,10 @@ void SettingsPanel::build() {
   savePreset_ = MakeIdButton(this, kSavePreset, QStringLiteral("保存为预设..."));
   deletePreset_ = MakeIdButton(this, kDeletePreset, QStringLiteral("删除预设"));
   presetState_ = label(kPresetState, QString(), this);
+  runPresetsButton_ = MakeIdButton(this, kRunPresets, QString());
   layout->addLayout(row({label(kPresetLabel, QStringLiteral("预设："), this), presetList_, presetState_, savePreset_,
-                         deletePreset_}));
+                         deletePreset_, runPresetsButton_}));
+  showRunPresets();
   fillPresets(QString());
 
   resizeCheck_ = control<QCheckBox>(kResizeCheck, this, QStringLiteral("图片瘦身 - 批量修改图片尺寸，节省图片空间！"));
@@ -206,6 +208,7 @@ void SettingsPanel::build() {
   connect(presetList_, &QComboBox::activated, this, &SettingsPanel::presetChosen);
   connect(savePreset_, &QPushButton::clicked, this, &SettingsPanel::SavePreset);
   connect(deletePreset_, &QPushButton::clicked, this, &SettingsPanel::DeletePreset);
+  connect(runPresetsButton_, &QPushButton::clicked, this, &SettingsPanel::ChooseRunPresets);
   // Whatever the user changes, the panel says whether the chosen preset still holds.
   for (QCheckBox* box : findChildren<QCheckBox*>())
     connect(box, &QCheckBox::toggled, this, [this] { QMetaObject::invokeMethod(this, [this] { showPresetState(); }, Qt::QueuedConnection); });
@@ -367,6 +370,7 @@ void SettingsPanel::fillPresets(const QString& select) {
   }
   if (presetList_->currentIndex() < 0) presetList_->setCurrentIndex(0);
   showPresetState();
+  if (runPresetsButton_) showRunPresets();
 }
 
 const Preset* SettingsPanel::ChosenPreset() const {
@@ -431,6 +435,33 @@ void SettingsPanel::DeletePreset() {
   if (!presets::DeleteUserPreset(name, &why)) UserDialogs::Current().Inform(this, why);
   // A shipped preset of the same name shows again.
   fillPresets(name);
+}
+
+void SettingsPanel::ChooseRunPresets() {
+  QStringList usable;
+  for (const Preset& p : presets_)
+    if (p.Usable()) usable << p.name;
+  const std::optional<QStringList> chosen = UserDialogs::Current().ChooseItems(
+      this, QStringLiteral("同时导出多个预设"),
+      QStringLiteral("勾选两个或更多预设，生成图片时每个预设导出到导出文件夹中以预设命名的子文件夹："), usable,
+      runPresets_);
+  if (!chosen) return;
+  runPresets_ = *chosen;
+  showRunPresets();
+}
+
+void SettingsPanel::showRunPresets() {
+  // The list is kept while the presets are there: a deleted one drops out.
+  QStringList kept;
+  for (const QString& name : runPresets_)
+    if (std::any_of(presets_.begin(), presets_.end(), [&](const Preset& p) { return p.name == name && p.Usable(); }))
+      kept << name;
+  runPresets_ = kept;
+  const bool several = runPresets_.size() > 1;
+  runPresetsButton_->setText(several ? QStringLiteral("多个预设（%1）...").arg(runPresets_.size())
+                                     : QStringLiteral("多个预设..."));
+  runPresetsButton_->setToolTip(several ? QStringLiteral("生成图片时同时导出：%1").arg(runPresets_.join(QStringLiteral("、")))
+                                        : QStringLiteral("生成图片时同时导出多个预设"));
 }
 
 void SettingsPanel::frameChosen(int) { framesCheck_->setChecked(true); }

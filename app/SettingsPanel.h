@@ -40,6 +40,10 @@ class SettingsPanel : public QWidget {
   const Preset* ChosenPreset() const;
   void SavePreset();
   void DeletePreset();
+  // The presets the next export writes at once, each into a folder of its own (asks for
+  // them with a list to tick); fewer than two: the settings as they are.
+  void ChooseRunPresets();
+  const QStringList& RunPresets() const { return runPresets_; }
 
   // The figure shown last by the size estimate (0 before the first one arrives).
   int EstimateBytes() const { return estimateBytes_; }
@@ -93,6 +97,9 @@ class SettingsPanel : public QWidget {
   QPushButton* savePreset_ = nullptr;
   QPushButton* deletePreset_ = nullptr;
   QLabel* presetState_ = nullptr;
+  QPushButton* runPresetsButton_ = nullptr;
+  QStringList runPresets_;
+  void showRunPresets();
   std::vector<Preset> presets_;
   QCheckBox* keepTree_ = nullptr;
   QCheckBox* canvasCheck_ = nullptr;

@@ -1,6 +1,11 @@
 #include "UserDialogs.h"
 
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QFileDialog>
@@ -62,4 +67,30 @@ QString UserDialogs::AskText(QWidget* parent, const QString& title, const QStrin
   bool ok = false;
   const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
   return ok ? text : QString();
+}
+
+std::optional<QStringList> UserDialogs::ChooseItems(QWidget* parent, const QString& title, const QString& label,
+                                                    const QStringList& items, const QStringList& checked) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(title);
+  auto* list = new QListWidget(&dialog);
+  for (const QString& text : items) {
+    auto* item = new QListWidgetItem(text, list);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked.contains(text) ? Qt::Checked : Qt::Unchecked);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* caption = new QLabel(label, &dialog);
+  caption->setWordWrap(true);
+  layout->addWidget(caption);
+  layout->addWidget(list, 1);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  QStringList ticked;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->checkState() == Qt::Checked) ticked << list->item(i)->text();
+  return ticked;
 }

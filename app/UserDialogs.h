@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -31,6 +32,10 @@ class UserDialogs {
   virtual QColor ChooseColor(QWidget* parent, const QColor& initial);
   // One line of text; empty on cancel.
   virtual QString AskText(QWidget* parent, const QString& title, const QString& label, const QString& initial);
+  // A list of items to tick, `checked` ticked at the start; the ticked ones in the list's
+  // order, nothing on cancel.
+  virtual std::optional<QStringList> ChooseItems(QWidget* parent, const QString& title, const QString& label,
+                                                 const QStringList& items, const QStringList& checked);
 
   // The current one (the real dialogs unless a test installed its own).
   static UserDialogs& Current();

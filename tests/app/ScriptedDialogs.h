@@ -44,6 +44,13 @@ class ScriptedDialogs : public UserDialogs {
     textAsked << label;
     return textAnswer;
   }
+  std::optional<QStringList> ChooseItems(QWidget*, const QString&, const QString& label, const QStringList& items,
+                                         const QStringList& checked) override {
+    itemsAsked << label;
+    itemsOffered = items;
+    itemsChecked = checked;
+    return itemsAnswer;
+  }
   bool ConfirmReplace(QWidget*, const QString&, const QString& path) override {
     replaceAsked << path;
     return replaceAnswer;
@@ -55,6 +62,8 @@ class ScriptedDialogs : public UserDialogs {
   QColor colourAnswer;          // what the colour chooser answers; invalid is cancel
   QString textAnswer;           // what a text question answers; "" is cancel
   QStringList textAsked;
+  std::optional<QStringList> itemsAnswer;  // what a list to tick answers; nothing is cancel
+  QStringList itemsAsked, itemsOffered, itemsChecked;
   bool askAnswer = true;
   bool replaceAnswer = false;  // whether an existing file may be replaced
   QStringList replaceAsked;
