@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders every help page of the build folder (build/help, Chinese and English) with headless
+# Renders every help page of the build folder (build/help, Chinese and English) whole, with headless
 # Chromium at the main window's width, 870 pixels, into a folder (default build/help-shots), to
 # look at: nothing cut off, the Chinese drawn in a CJK face. Needs the Debian package chromium
 # and a configured build folder (cmake --preset default).
@@ -19,7 +19,7 @@ for page in build/help/*.html build/help/en/*.html; do
   shot="${shot%.html}.png"
   # --no-sandbox: the tests and tools run as root, where Chromium's sandbox refuses to start.
   chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir="$profile" \
-    --window-size=870,1600 --screenshot="$shot" "file://$PWD/$page" >/dev/null 2>&1
+    --window-size=870,3600 --screenshot="$shot" "file://$PWD/$page" >/dev/null 2>&1
   [ -s "$shot" ] || { echo "help-screenshots: no picture for $page" >&2; exit 1; }
   echo "$shot"
 done
