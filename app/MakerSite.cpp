@@ -21,9 +21,12 @@ QString HelpFolder(const QString& language) {
 }
 
 QUrl LocalPage(const QString& name, const QString& language) {
-  QString path = HelpFolder(language) + name;
-  if (!QFileInfo(path).isFile()) path = HelpFolder() + name;
-  return QUrl::fromLocalFile(path);
+  const QString file = name.section(QLatin1Char('#'), 0, 0);
+  QString path = HelpFolder(language) + file;
+  if (!QFileInfo(path).isFile()) path = HelpFolder() + file;
+  QUrl url = QUrl::fromLocalFile(path);
+  if (name.contains(QLatin1Char('#'))) url.setFragment(name.section(QLatin1Char('#'), 1));
+  return url;
 }
 
 }  // namespace MakerSite

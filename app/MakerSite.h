@@ -10,7 +10,8 @@ namespace MakerSite {
 // The folder of the pages in `language` ("en", "en_GB", ...), ending in "/"; Chinese (the
 // top folder) for an empty or unknown language.
 QString HelpFolder(const QString& language = {});
-// A page by file name as a file:// address. A page missing from a translation falls back to
+// A page by file name ("vd-faq.html", or with a section: "vd-faq.html#fonts") as a file://
+// address. A page missing from a translation falls back to
 // the Chinese one, so a link never leads nowhere while the Chinese pages are there.
 QUrl LocalPage(const QString& name, const QString& language = {});
 

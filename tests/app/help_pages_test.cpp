@@ -13,7 +13,9 @@
 #include "AboutBox.h"
 #include "MainWindow.h"
 #include "MakerSite.h"
+#include "MarkPage.h"
 #include "ProgramPaths.h"
+#include "SettingsIds.h"
 #include "Shell.h"
 #include "TestEnv.h"
 
@@ -120,7 +122,11 @@ TEST_F(HelpPages, AreSelfContainedAndCarryThisVersion) {
         EXPECT_FALSE(html.contains(QStringLiteral("src=\"") + target)) << target.toStdString();
         continue;
       }
-      if (target.startsWith(QLatin1Char('#'))) continue;
+      if (target.startsWith(QLatin1Char('#'))) {
+        EXPECT_TRUE(html.contains(QStringLiteral("id=\"") + target.mid(1) + QLatin1Char('"')))
+            << target.toStdString();
+        continue;
+      }
       const QString local = target.section(QLatin1Char('#'), 0, 0);
       EXPECT_TRUE(QFileInfo(QFileInfo(page).dir().filePath(local)).isFile()) << target.toStdString();
     }
@@ -146,4 +152,22 @@ TEST_F(HelpPages, UpdatePageAndAboutBox) {
   emit text->linkActivated(QStringLiteral("home"));
   EXPECT_EQ(opened, QList<QUrl>{MakerSite::Home()});
   EXPECT_TRUE(QFileInfo(opened.value(0).toLocalFile()).isFile());
+}
+
+// The watermark page's "更多字体" opens the answer about fonts, in the program's own pages.
+TEST_F(HelpPages, MoreFontsOpensTheFontsAnswer) {
+  QList<QUrl> opened;
+  ScopedDesktopOpener opener([&](const QUrl& url) {
+    opened << url;
+    return true;
+  });
+  MarkPage page(QStringList{});
+  auto* link = page.findChild<QLabel*>(QString::number(markPageId::kMoreFonts));
+  ASSERT_NE(link, nullptr);
+  emit link->linkActivated(link->text());
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened[0].toLocalFile(), Help() + QStringLiteral("vd-faq.html"));
+  EXPECT_EQ(opened[0].fragment(), QStringLiteral("fonts"));
+  EXPECT_TRUE(Read(opened[0].toLocalFile()).contains(QStringLiteral("id=\"fonts\"")));
+  EXPECT_TRUE(Read(Help() + QStringLiteral("en/vd-faq.html")).contains(QStringLiteral("id=\"fonts\"")));
 }
