@@ -22,10 +22,10 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   text->setText(QStringLiteral("<p><b style=\"font-size:14pt;\">Gallivo</b> %1</p>"
                                "<p>为Vendaro卖家批量处理商品图片：图片瘦身、边框与圆角、"
                                "文字或图片水印、动态展示图片。</p>"
-                               "<p><a href=\"%2\">%2</a></p>")
-                    .arg(QStringLiteral(GALLIVO_VERSION_TEXT), MakerSite::Home()));
+                               "<p><a href=\"home\">%2</a></p>")
+                    .arg(QStringLiteral(GALLIVO_VERSION_TEXT), QStringLiteral("关于本程序、版本与源代码")));
   text->setWordWrap(true);
-  connect(text, &QLabel::linkActivated, this, [](const QString& target) { OpenWithShell(target); });
+  connect(text, &QLabel::linkActivated, this, [] { OpenUrlWithDesktop(MakerSite::Home()); });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

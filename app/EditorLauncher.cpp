@@ -1,18 +1,12 @@
 #include "EditorLauncher.h"
 
-#include <QDesktopServices>
-#include <QDialogButtonBox>
-#include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QProcess>
-#include <QPushButton>
-#include <QStyle>
 #include <QUrl>
 
-#include "ControlNames.h"
-#include "IconMessageLayout.h"
 #include "ProgramPaths.h"
+#include "Shell.h"
+#include "UserDialogs.h"
 
 bool LaunchEditor(const QString& picturePath) {
   const QString folder = EditorFolder();
@@ -22,34 +16,17 @@ bool LaunchEditor(const QString& picturePath) {
   return QProcess::startDetached(editor, {picturePath}, folder);
 }
 
-EditorOfferDialog::EditorOfferDialog(QWidget* parent) : QDialog(parent) {
-  setObjectName(idName(kId));
-  setWindowTitle(QStringLiteral("编辑图片"));
-  setModal(true);
-  auto* icon = new QLabel(this);
-  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-  icon->setAlignment(Qt::AlignTop);
-  auto* text = new QLabel(QStringLiteral("要编辑图片，需要先安装泽沃图片编辑器。\n\n"
-                                         "泽沃图片编辑器可以裁剪、调色、修饰图片，编辑后的图片可直接在本程序中处理。\n"
-                                         "现在打开下载页面吗？"),
-                          this);
-  text->setObjectName(QStringLiteral("EditorOfferText"));
-  text->setWordWrap(true);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* get = buttons->addButton(QStringLiteral("下载编辑器"), QDialogButtonBox::AcceptRole);
-  get->setObjectName(idName(kGetEditorButton));
-  get->setDefault(true);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-  cancel->setObjectName(idName(kCancelButton));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  LayOutIconMessage(this, icon, text, buttons, 360);
-}
-
-// The maker's host is a reserved name: its real site is not ours to point at.
-QString EditorOfferDialog::EditorPage() { return QStringLiteral("https://www.gallivo.invalid/editor.html"); }
-
-void OfferEditor(QWidget* parent) {
-  EditorOfferDialog dialog(parent);
-  if (dialog.exec() == QDialog::Accepted) QDesktopServices::openUrl(QUrl(EditorOfferDialog::EditorPage()));
+bool EditPictureFile(QWidget* parent, const QString& picturePath) {
+  // The list may hold a picture deleted or replaced by a folder since it was added; a pipe
+  // would block the viewer that opens it.
+  const QFileInfo file(picturePath);
+  if (!file.isFile()) {
+    UserDialogs::Current().Inform(parent, QStringLiteral("图片文件不存在，无法编辑：\n%1").arg(picturePath));
+    return false;
+  }
+  if (LaunchEditor(picturePath)) return true;
+  if (OpenUrlWithDesktop(QUrl::fromLocalFile(file.absoluteFilePath()))) return true;
+  UserDialogs::Current().Inform(parent,
+                                QStringLiteral("没有找到可以打开这张图片的程序：\n%1").arg(picturePath));
+  return false;
 }

@@ -43,13 +43,13 @@ constexpr int kHeaderPictureSize = 20;
 struct Link {
   int id;
   const char* caption;
-  const char* page;  // on the maker's site; null for the home page
+  const char* page;  // a help page of the program folder
 };
 const Link kLinks[] = {
     {Id::kLinkGuide, "使用教程", "vd-guide.html"},
     {Id::kLinkFaq, "常见问题", "vd-faq.html"},
     {Id::kLinkTips, "开店技巧", "vd-tips.html"},
-    {Id::kLinkHome, "泽沃官网", nullptr},
+    {Id::kLinkHome, "泽沃官网", "index.html"},
 };
 
 QLabel* MakeLink(QWidget* parent, const QString& objectName, const QString& caption,
@@ -105,12 +105,13 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
   pkvToJpg_->setChecked(CSetMgr::Instance().bPkvToJpg() != 0);
   pkvToJpg_->hide();
   for (const Link& link : kLinks) {
-    const QString target = link.page ? MakerSite::Page(link.page) : MakerSite::Home();
-    links_.push_back(MakeLink(this, idName(link.id), QString::fromUtf8(link.caption), target));
+    const QUrl target = MakerSite::LocalPage(QLatin1String(link.page));
+    QLabel* label = MakeLink(this, idName(link.id), QString::fromUtf8(link.caption), target.toString());
+    // The address itself, not the label's href text: a program folder may hold any character.
+    connect(label, &QLabel::linkActivated, this, [target] { OpenUrlWithDesktop(target); });
+    links_.push_back(label);
   }
   about_ = MakeLink(this, QStringLiteral("about"), QStringLiteral("关于"), QStringLiteral("about:"));
-  for (QLabel* link : links_)
-    connect(link, &QLabel::linkActivated, this, [](const QString& target) { OpenWithShell(target); });
   connect(about_, &QLabel::linkActivated, this, &MainWindow::ShowAbout);
 
   connect(addPictures_, &QPushButton::clicked, this, [this] { list_->AddPictures(); });

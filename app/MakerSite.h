@@ -1,14 +1,25 @@
-// The maker's web pages the program links to. The host is a reserved name that never
-// resolves: the maker's real site is not ours to point at.
+// The pages the program links to: its own help pages, shipped in "help/" of the program folder
+// (Chinese) and "help/<language>/" (translations with the same file names).
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace MakerSite {
 
-inline QString Home() { return QStringLiteral("https://www.gallivo.invalid/"); }
-inline QString Page(const char* name) { return Home() + QLatin1String(name); }
+// The folder of the pages in `language` ("en", "en_GB", ...), ending in "/"; Chinese (the
+// top folder) for an empty or unknown language.
+QString HelpFolder(const QString& language = {});
+// A page by file name ("vd-faq.html", or with a section: "vd-faq.html#fonts") as a file://
+// address. A page missing from a translation falls back to
+// the Chinese one, so a link never leads nowhere while the Chinese pages are there.
+QUrl LocalPage(const QString& name, const QString& language = {});
+
+// The project page (the "泽沃官网" link and the about box).
+inline QUrl Home(const QString& language = {}) { return LocalPage(QStringLiteral("index.html"), language); }
 // Opened when the updater reports a newer version.
-inline QString UpdatePage() { return Page("vd-update.html"); }
+inline QUrl UpdatePage(const QString& language = {}) {
+  return LocalPage(QStringLiteral("vd-update.html"), language);
+}
 
 }  // namespace MakerSite

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -20,13 +19,15 @@
 #include <QVBoxLayout>
 
 #include "ColourSwatch.h"
+#include "MakerSite.h"
 #include "SetMgr.h"
 #include "SettingsIds.h"
 #include "SettingsLists.h"
+#include "Shell.h"
 #include "UserDialogs.h"
 #include "ValidatedEdit.h"
 
-const char* const MarkPage::kMoreFontsPage = "https://www.gallivo.invalid/fonts.html";
+const char* const MarkPage::kMoreFontsPage = "vd-faq.html#fonts";
 
 namespace {
 
@@ -101,7 +102,8 @@ void MarkPage::build(const QStringList& fonts) {
   auto* moreFonts = control<QLabel>(kMoreFonts, kindGroup,
                                     QStringLiteral("<a href=\"%1\">更多字体</a>").arg(QLatin1String(kMoreFontsPage)));
   moreFonts->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  connect(moreFonts, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+  connect(moreFonts, &QLabel::linkActivated, this,
+          [] { OpenUrlWithDesktop(MakerSite::LocalPage(QLatin1String(kMoreFontsPage))); });
   fontSize_ = control<QComboBox>(kFontSize, kindGroup);
   fontSize_->setEditable(true);
   fontSize_->setInsertPolicy(QComboBox::NoInsert);

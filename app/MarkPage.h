@@ -18,7 +18,7 @@ class QSlider;
 class MarkPage : public QWidget {
   Q_OBJECT
  public:
-  // The fonts page behind the link "更多字体".
+  // The help page section behind the link "更多字体" (MakerSite::LocalPage).
   static const char* const kMoreFontsPage;
 
   // fonts: the font list's faces.

@@ -124,7 +124,7 @@ void PictureListWidget::EditPicture(int index) {
   if (index < 0 || index >= model_->Count()) return;
   const ListEntry& entry = model_->At(index);
   if (entry.state != kThumbMade) return;
-  if (!LaunchEditor(entry.item.OpenPath())) OfferEditor(this);
+  EditPictureFile(this, entry.item.OpenPath());
 }
 
 void PictureListWidget::onButton(int index, TileButton button) {

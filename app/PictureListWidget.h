@@ -41,8 +41,8 @@ class PictureListWidget : public QWidget, public PictureSupply {
   void RemoveAt(int index);
   // Quarter turns (-1 left, +1 right) of a tile whose thumbnail is made.
   bool Rotate(int index, int delta);
-  // The edit button and the double click: only on a made thumbnail; the offer when the editor
-  // is missing.
+  // The edit button and the double click: only on a made thumbnail; the desktop's default
+  // application when the editor is missing (EditPictureFile).
   void EditPicture(int index);
 
   // For the main window's status and for tests.

@@ -47,6 +47,6 @@ void UpdatePrompt::OnResult() {
   const int state = int(record->state);
   if (state == UpdateStateUpdateAvailable &&
       UserDialogs::Current().Ask(window_, QStringLiteral("检测到新的版本，是否要进行升级？")))
-    OpenWithShell(MakerSite::UpdatePage());
+    OpenUrlWithDesktop(MakerSite::UpdatePage());
   emit handled(state);
 }

@@ -1,10 +1,13 @@
-// Gallivo: binds the engine, loads the settings, runs the main window, saves the settings.
+// Gallivo: binds the engine, loads the settings, runs the main window (with the pictures and
+// folders named as arguments in its list), saves the settings.
 // The engine library is released last, at process exit.
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QPixmap>
 
 #include "Artwork.h"
+#include "CommandLinePictures.h"
 #include "EngineApi.h"
 #include "MainWindow.h"
 #include "MessageBoxReporter.h"
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
   settings.LoadSettings();
   {
     MainWindow window;
+    AddPicturesWhenShown(&window, window.List(),
+                         PicturePathsFromArguments(QApplication::arguments().mid(1), QDir::currentPath()));
     window.exec();
   }
   settings.SaveSettings();

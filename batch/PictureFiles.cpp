@@ -75,6 +75,13 @@ QString PictureFileFilter() {
          patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+QStringList SupportedExtensions() {
+  QStringList all;
+  for (const char* ext : kExtensions) all << QLatin1String(ext);
+  for (const char* ext : kLaterExtensions) all << QLatin1String(ext);
+  return all;
+}
+
 bool IsSupportedPicture(const QString& path) {
   const QString ext = extensionOf(path).toString().toLower();
   if (ext.isEmpty()) return false;

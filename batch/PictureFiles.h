@@ -14,6 +14,9 @@ const QString& SupportedPattern();
 // platform's file dialog reads ("(*.bmp *.gif *.jpg *.jpeg *.png *.webp *.heic *.heif *.hif
 // *.avif *.tif ... *.pkv)").
 QString PictureFileFilter();
+// Every extension IsSupportedPicture takes, lower-case without the dot: the 43, then webp,
+// heic, heif, hif and avif (the desktop entry's picture types are derived from these).
+QStringList SupportedExtensions();
 // True when the lower-cased extension of the file name (the part after its last ".") is one of
 // the supported ones, or webp, heic, heif, hif or avif. A name without an extension never
 // matches.

@@ -23,6 +23,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # real photographs for the program tests and screenshots
   mate-backgrounds
+  # the desktop entry check (desktop-file-validate) and the help page screenshots (headless
+  # Chromium; fonts-wqy-zenhei above renders their Chinese)
+  desktop-file-utils chromium
   # outside judges used by the tests
   imagemagick libjpeg-turbo-progs pngcheck netpbm libopenjp2-tools
   giflib-tools python3-pil libxml2-utils xvfb xauth

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Writes the README's screenshots into docs/screenshots: Gallivo under Xvfb with a few real
-# photographs (Debian package mate-backgrounds) in the list. Needs the build folder (tools/run.sh
-# or cmake --build build) and xvfb-run.
+# Writes the README's screenshots into docs/screenshots, and small copies for the help pages
+# into data/help/images: Gallivo under Xvfb with a few real photographs (Debian package
+# mate-backgrounds) in the list. Needs the build folder (tools/run.sh or cmake --build build),
+# xvfb-run and ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 photos=(/usr/share/backgrounds/mate/nature/{FreshFlower,GreenMeadow,Garden,LadyBird,Aqua}.jpg)
@@ -21,3 +22,12 @@ export XDG_CONFIG_DIRS="$scratch/etc" TMPDIR="$scratch" GALLIVO_PROGRAM_DIR="$PW
 mkdir -p docs/screenshots "$scratch/export"
 xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
   build/app/gallivo_screenshots docs/screenshots "$scratch/export" "${photos[@]}"
+
+# The help pages' guide shows the same windows, smaller (data/help/images). ImageMagick's
+# convert (Debian package imagemagick) shrinks them and keeps 256 colours.
+mkdir -p data/help/images
+for shot in main-window:640 settings-frames:560 settings-watermark:560 settings-canvas:560 \
+            progress-window:462; do
+  convert "docs/screenshots/${shot%%:*}.png" -resize "${shot##*:}x>" -strip -colors 256 \
+    -define png:compression-level=9 "data/help/images/${shot%%:*}.png"
+done

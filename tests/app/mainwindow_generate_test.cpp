@@ -91,7 +91,9 @@ TEST(MainWindowControls, CaptionsIdentifiersAndPlaces) {
   for (int id : {1125, 1126, 1127, 1133}) {
     QLabel* link = scene.Control<QLabel>(id);
     ASSERT_NE(link, nullptr);
-    EXPECT_TRUE(link->text().contains(QStringLiteral("https://www.gallivo.invalid/")));
+    // The program's own help pages (help_pages_test opens each one).
+    EXPECT_TRUE(link->text().contains(QStringLiteral("file://")));
+    EXPECT_TRUE(link->text().contains(QStringLiteral("/help/")));
   }
   EXPECT_EQ(scene.window->windowTitle(), QStringLiteral("Gallivo"));
   EXPECT_EQ(scene.window->size(), QSize(870, 600));

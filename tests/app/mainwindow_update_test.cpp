@@ -11,6 +11,7 @@
 #include "HttpTestServer.h"
 #include "MainWindow.h"
 #include "MakerSite.h"
+#include "ProgramPaths.h"
 #include "TestEnv.h"
 #include "UpdatePrompt.h"
 
@@ -106,8 +107,10 @@ TEST(UpdatePrompt, NewerVersionAsksAndOkOpensTheUpdatePage) {
   ASSERT_TRUE(out.started);
   EXPECT_EQ(out.state, int(UpdateStateUpdateAvailable));
   EXPECT_EQ(out.asked, QStringList{kQuestion});
-  EXPECT_EQ(out.opened, QStringList{MakerSite::UpdatePage()});
-  EXPECT_EQ(MakerSite::UpdatePage(), QStringLiteral("https://www.gallivo.invalid/vd-update.html"));
+  EXPECT_EQ(out.opened, QStringList{MakerSite::UpdatePage().toString()});
+  // The update page ships in the program folder.
+  EXPECT_EQ(MakerSite::UpdatePage(),
+            QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("help/vd-update.html")));
 }
 
 TEST(UpdatePrompt, NewerVersionCancelOpensNothing) {

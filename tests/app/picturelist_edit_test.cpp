@@ -1,12 +1,10 @@
-// The edit button: the maker's editor started on the picture, the offer (dialog 155) when it
-// is missing, nothing on a tile without a thumbnail.
+// The edit button: the maker's editor started on the picture, the desktop's default
+// application when it is missing, nothing on a tile without a thumbnail.
 #include <QApplication>
-#include <QDesktopServices>
-#include <QPushButton>
-#include <QTimer>
 #include <QUrl>
 
 #include "EditorLauncher.h"
+#include "Shell.h"
 #include "picturelist_support.h"
 
 using namespace picturelist_test;
@@ -33,33 +31,6 @@ fs::path fakeEditor() {
   return folder;
 }
 
-class UrlCatcher : public QObject {
-  Q_OBJECT
- public slots:
-  void open(const QUrl& url) { urls << url; }
-
- public:
-  QList<QUrl> urls;
-};
-
-// Answers the next modal dialog by pressing the button with the given objectName.
-struct DialogAnswer {
-  explicit DialogAnswer(const char* button) {
-    QTimer::singleShot(0, [this, button] { poll(button); });
-  }
-  void poll(const char* button) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) {
-      if (++tries < 500) QTimer::singleShot(10, [this, button] { poll(button); });
-      return;
-    }
-    dialogName = modal->objectName();
-    if (auto* b = modal->findChild<QPushButton*>(button)) b->click();
-  }
-  int tries = 0;
-  QString dialogName;
-};
-
 bool madeThumbnail(const PictureListWidget& list, int index) { return list.Model().At(index).state == kThumbMade; }
 
 }  // namespace
@@ -75,47 +46,68 @@ TEST(PictureListEdit, StartsTheEditorOnTheFileAsOnDisk) {
   list.resize(400, 300);
   list.show();
   ASSERT_TRUE(waitFor([&] { return madeThumbnail(list, 0); }));
+  bool desktopAsked = false;
+  ScopedDesktopOpener opener([&](const QUrl&) { return desktopAsked = true; });
   list.EditPicture(0);
   ASSERT_TRUE(waitFor([&] { return fs::exists(editor / "called.txt"); }));
+  EXPECT_FALSE(desktopAsked);
   QFile called(q(editor / "called.txt"));
   ASSERT_TRUE(called.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(called.readAll()), q(dir / "Photo One.png"));
   setEditorFolder({});
 }
 
-TEST(PictureListEdit, MissingEditorOffersThePage) {
+// Without the editor the desktop's default application gets the file; a picture gone from
+// the disk since its thumbnail was made is told, not handed on; no thumbnail, no edit.
+TEST(PictureListEdit, MissingEditorOpensTheFileWithTheDefaultApplication) {
   bindEngine();
   setEditorFolder(freshDir("empty-editor-folder"));  // folder without the editor
-  const fs::path dir = freshDir("offer");
-  writePicture(dir / "a.png", 40, 40);
+  const fs::path dir = freshDir("desktop");
+  writePicture(dir / "Shop Photo.png", 40, 40);
+  writePicture(dir / "gone.png", 40, 40);
   PictureListWidget list;
-  list.AddFile(q(dir / "a.png"));
+  list.AddFile(q(dir / "Shop Photo.png"));
   list.AddFile(q(dir / "missing.png"));
+  list.AddFile(q(dir / "gone.png"));
   list.resize(400, 300);
   list.show();
-  ASSERT_TRUE(waitFor([&] { return madeThumbnail(list, 0) && list.Model().At(1).state == kThumbFailed; }));
-  UrlCatcher catcher;
-  QDesktopServices::setUrlHandler("https", &catcher, "open");
+  ASSERT_TRUE(waitFor([&] {
+    return madeThumbnail(list, 0) && list.Model().At(1).state == kThumbFailed && madeThumbnail(list, 2);
+  }));
+  QList<QUrl> opened;
+  ScopedDesktopOpener opener([&](const QUrl& url) {
+    opened << url;
+    return true;
+  });
+  ScriptedDialogs dialogs;
 
-  {
-    DialogAnswer answer("2");  // cancel
-    list.EditPicture(0);
-    EXPECT_EQ(answer.dialogName, "155");
-  }
-  EXPECT_TRUE(catcher.urls.isEmpty());
-  {
-    DialogAnswer answer("1");  // get the editor
-    list.EditPicture(0);
-    EXPECT_EQ(answer.dialogName, "155");
-  }
-  ASSERT_EQ(catcher.urls.size(), 1);
-  EXPECT_EQ(catcher.urls[0], QUrl(EditorOfferDialog::EditorPage()));
+  list.EditPicture(0);
+  EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(q(dir / "Shop Photo.png"))});
+  EXPECT_TRUE(dialogs.informed.isEmpty());
 
-  // No thumbnail, no edit: no dialog either (an unanswered one would hang here).
+  // No thumbnail, no edit; no editor folder at all is the same as an empty one.
   setEditorFolder({});
+  opened.clear();
   list.EditPicture(1);
+  EXPECT_TRUE(opened.isEmpty());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  QDesktopServices::unsetUrlHandler("https");
+
+  fs::remove(dir / "gone.png");
+  list.EditPicture(2);
+  EXPECT_TRUE(opened.isEmpty());
+  ASSERT_EQ(dialogs.informed.size(), 1);
+  EXPECT_TRUE(dialogs.informed[0].contains(q(dir / "gone.png")));
 }
 
-#include "picturelist_edit_test.moc"
+// A desktop with nothing to open the picture says so instead of failing silently.
+TEST(PictureListEdit, NoDefaultApplicationIsTold) {
+  bindEngine();
+  setEditorFolder({});
+  const fs::path dir = freshDir("no-viewer");
+  writePicture(dir / "a.png", 40, 40);
+  ScopedDesktopOpener opener([](const QUrl&) { return false; });
+  ScriptedDialogs dialogs;
+  EXPECT_FALSE(EditPictureFile(nullptr, q(dir / "a.png")));
+  ASSERT_EQ(dialogs.informed.size(), 1);
+  EXPECT_TRUE(dialogs.informed[0].contains(q(dir / "a.png")));
+}
