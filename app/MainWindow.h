@@ -36,7 +36,7 @@ using ExportRunner = std::function<bool(QWidget* parent, ExportPlan plan)>;
 struct MainWindowOptions {
   std::unique_ptr<PictureListPane> list;      // null: the real picture list
   std::unique_ptr<SettingsPane> settings;     // null: the real settings panel
-  bool checkForUpdates = true;                // load the updater and ask once
+  bool checkForUpdates = GALLIVO_UPDATES != 0;  // load the updater and ask once
   QString updaterLibrary;                     // empty: libZlvUp.so in the program folder
   ExportRunner runExport;                     // empty: the progress window
 };

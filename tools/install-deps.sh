@@ -3,6 +3,7 @@
 # Idempotent: prints nothing and touches nothing when all packages are present.
 #   tools/install-deps.sh          build, run and test
 #   tools/install-deps.sh bench    the same plus the benchmark pictures (bench_packages)
+#   tools/install-deps.sh package  the same plus the Debian package tools (package_packages)
 set -euo pipefail
 
 packages=(
@@ -39,13 +40,18 @@ packages=(
   libimage-exiftool-perl exiv2 jhead exiftran
   # the peer benchmark bench/peers.sh (vipsthumbnail, peak memory through /usr/bin/time)
   libvips-tools time
+  # validators of the installed menu entry and AppStream metainfo (tests/package)
+  appstream desktop-file-utils
   # formatting (.clang-format)
   clang-format
 )
 # Photographs only the benchmark scripts in bench/ work on (Debian wallpapers); the tests'
 # photographs, mate-backgrounds, are in the list above.
 bench_packages=(gnome-backgrounds)
+# Building and checking the Debian package (tools/package.sh, tools/check-package.sh).
+package_packages=(dpkg-dev file lintian xdotool x11-utils debootstrap)
 [ "${1:-}" = bench ] && packages+=("${bench_packages[@]}")
+[ "${1:-}" = package ] && packages+=("${package_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -75,6 +75,7 @@ Outcome RunWindow(Library library, const std::string& server, bool answerOk = tr
   MainWindowOptions options;
   options.list = std::make_unique<FakeList>();
   options.settings = std::make_unique<FakePanel>();
+  options.checkForUpdates = true;  // also in a build with GALLIVO_UPDATES=OFF
   MainWindow window(std::move(options));
   Outcome out;
   out.started = window.Updates() != nullptr;
