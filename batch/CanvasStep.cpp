@@ -64,7 +64,9 @@ Margin marginOf(const QImage& image, int tolerance) {
 
 QRect TrimBox(const QImage& source, int tolerance) {
   if (source.isNull()) return {};
-  const QImage image = source.format() == QImage::Format_ARGB32 ? source : source.convertToFormat(QImage::Format_ARGB32);
+  // RGB32 is ARGB32 with every alpha 255: no copy needed.
+  const bool argb = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32;
+  const QImage image = argb ? source : source.convertToFormat(QImage::Format_ARGB32);
   const QRect whole = image.rect();
   const Margin margin = marginOf(image, tolerance);
   if (!margin.found) return whole;
@@ -107,8 +109,11 @@ QSize PlacedSize(QSize product, const CanvasSettings& canvas) {
                         : FitInBox(product.width(), product.height(), bw, bh);
 }
 
-QImage LayOnCanvas(const QImage& image, double fullScale, const CanvasSettings& canvas) {
-  if (image.isNull() || canvas.size.isEmpty() || !(fullScale > 0)) return {};
+QImage LayOnCanvas(const QImage& source, double fullScale, const CanvasSettings& canvas) {
+  if (source.isNull() || canvas.size.isEmpty() || !(fullScale > 0)) return {};
+  // One conversion serves trimming and scaling: an opaque picture needs no premultiplying.
+  const bool opaque = !source.hasAlphaChannel();
+  const QImage image = source.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
   const QRect box = canvas.trim ? TrimBox(image) : image.rect();
   const QSize product(int(std::lround(box.width() * fullScale)), int(std::lround(box.height() * fullScale)));
   const QSize placed = PlacedSize(product, canvas);
@@ -117,7 +122,7 @@ QImage LayOnCanvas(const QImage& image, double fullScale, const CanvasSettings& 
   out.fill(canvas.color);
   // Scaled premultiplied: straight alpha would bleed the colour under transparency into the
   // product's edge.
-  const QImage part = image.copy(box).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage part = opaque ? image.copy(box) : image.copy(box).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const QImage scaled = part.size() == placed ? part : part.scaled(placed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   QPainter painter(&out);
   painter.drawImage(QPoint((canvas.size.width() - placed.width()) / 2, (canvas.size.height() - placed.height()) / 2),
