@@ -294,7 +294,7 @@ void PictureTileView::drawTile(QPainter& p, int index, const QRect& area) const 
   // Thumbnails made for a dense screen carry its pixel ratio and paint at their logical size.
   const QSize shown = picture.deviceIndependentSize().toSize();
   const QPoint centre(area.width() / 2, area.height() / 2 - 12);
-  p.drawImage(QRect(centre - QPoint(shown.width() / 2, shown.height() / 2), shown), picture);
+  p.drawImage(centre - QPoint(shown.width() / 2, shown.height() / 2), picture);
   if (entry.state == kThumbMade) {
     p.setPen(kFrameColor);
     p.setBrush(Qt::NoBrush);
