@@ -275,7 +275,7 @@ void PictureTileView::paintEvent(QPaintEvent* event) {
 // Draws one tile into its drawing area (origin at the area's top left).
 void PictureTileView::drawTile(QPainter& p, int index, const QRect& area) const {
   const ListEntry& entry = model_.At(index);
-  const TileArt& art = TileArt::Get();
+  const TileArt& art = TileArt::Get(devicePixelRatioF());
   const bool hovered = index == hoverIndex_;
   p.fillRect(area, Qt::white);
 
@@ -306,7 +306,7 @@ void PictureTileView::drawTile(QPainter& p, int index, const QRect& area) const 
     p.drawImage(TileArt::kBandOrigin, art.fadedBand);
     return;
   }
-  p.fillRect(QRect(TileArt::kBandOrigin, art.fadedBand.size()), kBand);
+  p.fillRect(QRect(TileArt::kBandOrigin, art.fadedBand.deviceIndependentSize().toSize()), kBand);
   for (int b = 0; b < kTileButtonCount; ++b) {
     const auto button = TileButton(b);
     QPoint at = ButtonArea(button).topLeft();

@@ -21,3 +21,6 @@ export XDG_CONFIG_DIRS="$scratch/etc" TMPDIR="$scratch" GALLIVO_PROGRAM_DIR="$PW
 mkdir -p docs/screenshots "$scratch/export"
 xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
   build/app/gallivo_screenshots docs/screenshots "$scratch/export" "${photos[@]}"
+# A high-density screen: everything drawn at twice the pixels, the tiles' thumbnails included.
+QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 2560x1800x24 -dpi 96" \
+  build/app/gallivo_screenshots --list-only -2x docs/screenshots "$scratch/export" "${photos[@]}"
