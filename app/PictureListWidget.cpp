@@ -160,11 +160,18 @@ QMenu* PictureListWidget::ShowTileMenu(int index, const QPoint& globalPos) {
     std::function<void()> act;
   };
   const Entry entries[] = {
-      {kMenuRotateLeft, "向左旋转", [=, this] { for (int r : rowsOf(ids)) Rotate(r, -1); }},
-      {kMenuRotateRight, "向右旋转", [=, this] { for (int r : rowsOf(ids)) Rotate(r, +1); }},
+      {kMenuRotateLeft, "向左旋转",
+       [=, this] {
+         for (int r : rowsOf(ids)) Rotate(r, -1);
+       }},
+      {kMenuRotateRight, "向右旋转",
+       [=, this] {
+         for (int r : rowsOf(ids)) Rotate(r, +1);
+       }},
       {kMenuEdit, "编辑图片", [=, this] { EditPicture(rowOf(clicked)); }},
       {kMenuOpenFolder, "打开所在文件夹", [=, this] { OpenFolder(rowOf(clicked)); }},
-      {kMenuRemove, "移除", [=, this] {
+      {kMenuRemove, "移除",
+       [=, this] {
          model_->RemoveRows(rowsOf(ids));
          emit countChanged(model_->Count());
        }},

@@ -412,7 +412,8 @@ void PictureTileView::startDrag() {
   if (!thumb.isNull()) {
     QPixmap pixmap = QPixmap::fromImage(thumb);
     drag->setPixmap(pixmap);
-    drag->setHotSpot(QPoint(int(pixmap.deviceIndependentSize().width() / 2), int(pixmap.deviceIndependentSize().height() / 2)));
+    drag->setHotSpot(QPoint(int(pixmap.deviceIndependentSize().width() / 2),
+                            int(pixmap.deviceIndependentSize().height() / 2)));
   }
   // The list widget takes the drop and moves the entries; nothing is removed here.
   drag->exec(Qt::MoveAction);

@@ -216,7 +216,8 @@ const TileArt& TileArt::Get(qreal devicePixelRatio) {
     const QColor band = QColor::fromRgba(kBandColor);
     const QRect whole(0, 0, 116, 25);
     p.fillRect(whole, band);
-    for (int b = 0; b < kTileButtonCount; ++b) p.drawImage(ButtonOrigin(TileButton(b)) - kBandOrigin, a->buttons[b]);
+    for (int b = 0; b < kTileButtonCount; ++b)
+      p.drawImage(ButtonOrigin(TileButton(b)) - kBandOrigin, a->buttons[b]);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.fillRect(whole, band);
     p.end();

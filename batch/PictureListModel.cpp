@@ -91,7 +91,8 @@ bool PictureListModel::MoveRows(std::span<const int> rows, int destination) {
       rest.push_back(std::move(entries_[i]));
     }
   }
-  rest.insert(rest.begin() + insertAt, std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
+  rest.insert(rest.begin() + insertAt, std::make_move_iterator(moving.begin()),
+              std::make_move_iterator(moving.end()));
   entries_ = std::move(rest);
   bool changed = false;
   for (size_t i = 0; i < entries_.size(); ++i) {

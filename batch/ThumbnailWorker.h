@@ -4,8 +4,8 @@
 // through queued signals (made, evicted).
 #pragma once
 
-#include <QImage>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QThread>
@@ -19,8 +19,8 @@
 struct ThumbRequest {
   quint64 id = 0;
   QString filePath;
-  int box = kThumbnailSize;     // device pixels
-  qreal devicePixelRatio = 1;   // set on the thumbnail so it paints at its logical size
+  int box = kThumbnailSize;    // device pixels
+  qreal devicePixelRatio = 1;  // set on the thumbnail so it paints at its logical size
 };
 
 class ThumbnailWorker : public QObject {

@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     argc -= 2;
   }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s [--list-only <suffix>] <output folder> <export folder> <picture>...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--list-only <suffix>] <output folder> <export folder> <picture>...\n",
+                 argv[0]);
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
   auto* list = qobject_cast<PictureListWidget*>(window.List().Widget());
   if (QMenu* menu = OpenTileMenu(list)) {
     const QRect area = window.frameGeometry().united(menu->geometry());
-    ok &= ShootArea(window.screen(), area, out.filePath(QStringLiteral("picture-list-menu%1.png").arg(suffix)));
+    ok &=
+        ShootArea(window.screen(), area, out.filePath(QStringLiteral("picture-list-menu%1.png").arg(suffix)));
     menu->close();
     list->View()->SelectOnly(-1);
   } else {

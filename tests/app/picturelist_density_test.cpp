@@ -80,11 +80,13 @@ TEST(PictureListDensity, CacheStaysUnderItsByteCapLeastRecentlyShownOut) {
   // Tiles of 100 x 100 x 4 bytes; room for ten.
   constexpr qint64 kTile = 100 * 100 * 4;
   constexpr qint64 kCap = 10 * kTile;
-  ThumbnailWorker worker([](const QString&, int box) {
-    QImage image(100, 100, QImage::Format_ARGB32);
-    image.fill(qRgb(box, 0, 0));
-    return image;
-  }, kCap);
+  ThumbnailWorker worker(
+      [](const QString&, int box) {
+        QImage image(100, 100, QImage::Format_ARGB32);
+        image.fill(qRgb(box, 0, 0));
+        return image;
+      },
+      kCap);
   PictureListModel model;
   std::vector<FoundPicture> found;
   for (int i = 0; i < 60; ++i) found.push_back({QStringLiteral("/p/%1.png").arg(i), {}, {}});

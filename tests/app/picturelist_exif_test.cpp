@@ -78,7 +78,8 @@ TEST(PictureListExif, EmbeddedThumbnailOnlyWhenItCoversTheTileInDevicePixels) {
     int box;
     QSize size;
     QRgb colour;  // green: the 160 x 120 embedded thumbnail; red: the whole photograph
-  } cases[] = {{115, {115, 86}, kGreen}, {160, {160, 120}, kGreen}, {230, {230, 172}, kRed}, {460, {460, 345}, kRed}};
+  } cases[] = {
+      {115, {115, 86}, kGreen}, {160, {160, 120}, kGreen}, {230, {230, 172}, kRed}, {460, {460, 345}, kRed}};
   for (const auto& c : cases) {
     const QImage tile = MakeThumbnail(q(dir / "camera.jpg"), c.box);
     ASSERT_EQ(tile.size(), c.size) << c.box;

@@ -57,7 +57,8 @@ struct Scene {
     for (int r : view()->SelectedRows()) out << all[r];
     return out;
   }
-  void press(int index, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
+  void press(int index, Qt::KeyboardModifiers mods = Qt::NoModifier,
+             Qt::MouseButton button = Qt::LeftButton) {
     const QPoint at = on(index);
     QMouseEvent down(QEvent::MouseButtonPress, at, port()->mapToGlobal(at), button, button, mods);
     QCoreApplication::sendEvent(port(), &down);
@@ -93,10 +94,12 @@ struct Scene {
   void dropRows(const std::vector<int>& rows, const QPoint& viewportPoint) {
     std::unique_ptr<QMimeData> data = list->Model().MimeData(rows);
     const QPointF at = port()->mapTo(list, viewportPoint);
-    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
     QCoreApplication::sendEvent(list, &enter);
     ASSERT_TRUE(enter.isAccepted());
-    QDragMoveEvent move(at.toPoint(), Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at.toPoint(), Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(list, &move);
     ASSERT_TRUE(move.isAccepted());
     QDropEvent drop(at, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -139,7 +142,8 @@ TEST(PictureListSelect, ClickCtrlAndShift) {
   }
   // A click off the tiles clears the selection.
   const QPoint empty = scene.port()->rect().bottomRight() - QPoint(3, 3);
-  QMouseEvent down(QEvent::MouseButtonPress, empty, scene.port()->mapToGlobal(empty), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent down(QEvent::MouseButtonPress, empty, scene.port()->mapToGlobal(empty), Qt::LeftButton,
+                   Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(scene.port(), &down);
   EXPECT_TRUE(scene.view()->SelectedRows().empty());
 }
@@ -190,7 +194,8 @@ TEST(PictureListSelect, MenuOnOneTileAndOnASelection) {
     QStringList captions;
     for (QAction* a : menu->actions())
       if (!a->isSeparator()) captions << a->objectName() + "=" + a->text();
-    EXPECT_EQ(captions, (QStringList{"1301=向左旋转", "1302=向右旋转", "1303=编辑图片", "1304=打开所在文件夹", "1305=移除"}));
+    EXPECT_EQ(captions, (QStringList{"1301=向左旋转", "1302=向右旋转", "1303=编辑图片", "1304=打开所在文件夹",
+                                     "1305=移除"}));
     menu->close();
   }
   const struct Case {
@@ -201,17 +206,48 @@ TEST(PictureListSelect, MenuOnOneTileAndOnASelection) {
     std::vector<int> rotations;  // per picture afterwards (remove: of those left)
     QStringList left;
   } cases[] = {
-      {"left on one", {}, 1, PictureListWidget::kMenuRotateLeft, {0, 3, 0, 0, 0}, {"a.png", "b.png", "c.png", "d.png", "e.png"}},
-      {"right on one", {}, 3, PictureListWidget::kMenuRotateRight, {0, 0, 0, 1, 0}, {"a.png", "b.png", "c.png", "d.png", "e.png"}},
-      {"right on a selection", {{0, Qt::NoModifier}, {2, Qt::ControlModifier}}, 2, PictureListWidget::kMenuRotateRight,
-       {1, 0, 1, 0, 0}, {"a.png", "b.png", "c.png", "d.png", "e.png"}},
-      {"left on a range", {{1, Qt::NoModifier}, {3, Qt::ShiftModifier}}, 1, PictureListWidget::kMenuRotateLeft,
-       {0, 3, 3, 3, 0}, {"a.png", "b.png", "c.png", "d.png", "e.png"}},
-      {"outside the selection: that tile alone", {{0, Qt::NoModifier}, {1, Qt::ControlModifier}}, 4,
-       PictureListWidget::kMenuRotateRight, {0, 0, 0, 0, 1}, {"a.png", "b.png", "c.png", "d.png", "e.png"}},
-      {"remove one", {}, 2, PictureListWidget::kMenuRemove, {0, 0, 0, 0}, {"a.png", "b.png", "d.png", "e.png"}},
-      {"remove a selection", {{0, Qt::NoModifier}, {1, Qt::ControlModifier}, {4, Qt::ControlModifier}}, 4,
-       PictureListWidget::kMenuRemove, {0, 0}, {"c.png", "d.png"}},
+      {"left on one",
+       {},
+       1,
+       PictureListWidget::kMenuRotateLeft,
+       {0, 3, 0, 0, 0},
+       {"a.png", "b.png", "c.png", "d.png", "e.png"}},
+      {"right on one",
+       {},
+       3,
+       PictureListWidget::kMenuRotateRight,
+       {0, 0, 0, 1, 0},
+       {"a.png", "b.png", "c.png", "d.png", "e.png"}},
+      {"right on a selection",
+       {{0, Qt::NoModifier}, {2, Qt::ControlModifier}},
+       2,
+       PictureListWidget::kMenuRotateRight,
+       {1, 0, 1, 0, 0},
+       {"a.png", "b.png", "c.png", "d.png", "e.png"}},
+      {"left on a range",
+       {{1, Qt::NoModifier}, {3, Qt::ShiftModifier}},
+       1,
+       PictureListWidget::kMenuRotateLeft,
+       {0, 3, 3, 3, 0},
+       {"a.png", "b.png", "c.png", "d.png", "e.png"}},
+      {"outside the selection: that tile alone",
+       {{0, Qt::NoModifier}, {1, Qt::ControlModifier}},
+       4,
+       PictureListWidget::kMenuRotateRight,
+       {0, 0, 0, 0, 1},
+       {"a.png", "b.png", "c.png", "d.png", "e.png"}},
+      {"remove one",
+       {},
+       2,
+       PictureListWidget::kMenuRemove,
+       {0, 0, 0, 0},
+       {"a.png", "b.png", "d.png", "e.png"}},
+      {"remove a selection",
+       {{0, Qt::NoModifier}, {1, Qt::ControlModifier}, {4, Qt::ControlModifier}},
+       4,
+       PictureListWidget::kMenuRemove,
+       {0, 0},
+       {"c.png", "d.png"}},
   };
   for (const Case& c : cases) {
     Scene scene("menu-case");
