@@ -421,11 +421,14 @@ void PictureTileView::startDrag() {
 }
 
 void PictureTileView::contextMenuEvent(QContextMenuEvent* event) {
-  const int index = IndexAt(event->pos());
+  // The menu key opens the menu on the current tile, the mouse on the tile under it.
+  const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+  const int index = byKey ? CurrentIndex() : IndexAt(event->pos());
   if (index < 0) return;
   if (!IsSelected(index)) SelectOnly(index);
   setCurrent(index);
-  emit contextMenuRequested(index, event->globalPos());
+  const QPoint at = byKey ? viewport()->mapToGlobal(TileRect(index).center()) : event->globalPos();
+  emit contextMenuRequested(index, at);
 }
 
 void PictureTileView::keyPressEvent(QKeyEvent* event) {
