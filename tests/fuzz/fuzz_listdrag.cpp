@@ -10,34 +10,33 @@
 #include "PictureListModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static PictureListModel* model = [] {
-    auto* m = new PictureListModel;  // lives for the whole run
+  static PictureListModel model;
+  if (model.Count() == 0) {
     std::vector<FoundPicture> found;
     for (int i = 0; i < 8; ++i) found.push_back({QStringLiteral("/p/%1.png").arg(i), {}, {}});
-    m->Append(found);
-    return m;
-  }();
+    model.Append(found);
+  }
   const QString type = QString::fromLatin1(PictureListModel::kRowsMimeType);
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
 
   QMimeData raw;
   raw.setData(type, bytes);
-  model->RowsOf(&raw);
+  model.RowsOf(&raw);
 
   // This list's tag, then the fuzzed count and ids.
-  QByteArray tagged = model->MimeData(std::vector<int>{})->data(type);
+  QByteArray tagged = model.MimeData(std::vector<int>{})->data(type);
   tagged.chop(4);  // the empty list's count
   tagged += bytes;
   QMimeData own;
   own.setData(type, tagged);
   const int destination = size > 0 ? int(data[0] % 10) - 1 : 0;
-  model->DropMimeData(&own, destination);
+  model.DropMimeData(&own, destination);
 
   std::set<quint64> ids;
-  for (int i = 0; i < model->Count(); ++i) {
-    if (model->At(i).item.index != i) std::abort();
-    ids.insert(model->At(i).id);
+  for (int i = 0; i < model.Count(); ++i) {
+    if (model.At(i).item.index != i) std::abort();
+    ids.insert(model.At(i).id);
   }
-  if (model->Count() != 8 || ids.size() != 8) std::abort();
+  if (model.Count() != 8 || ids.size() != 8) std::abort();
   return 0;
 }
