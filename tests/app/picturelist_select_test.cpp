@@ -315,6 +315,42 @@ TEST(PictureListSelect, MenuAndEnterEditTheTileThroughTheEditPath) {
   EXPECT_EQ(offers, 3);
 }
 
+TEST(PictureListSelect, EnterInTheWindowsListEditsAndGeneratesNothing) {
+  fs::remove(fs::path(qgetenv("XDG_CONFIG_HOME").toStdString()) / "registry" / "software" / "zelvo.ini");
+  int offers = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&offers] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "155") {
+      ++offers;
+      modal->close();
+    }
+  });
+  poll.start(10);
+  CSetMgr::Instance().ResetToDefaults();
+  CSetMgr::Instance().set_bPhotoResize(1);
+  apptest::ScriptedDialogs dialogs;
+  int exports = 0;
+  MainWindowOptions options;
+  options.checkForUpdates = false;
+  options.runExport = [&](QWidget*, ExportPlan) { return ++exports, false; };
+  MainWindow window(std::move(options));
+  window.Settings().SettingsToPanel();
+  window.show();
+  auto* list = qobject_cast<PictureListWidget*>(window.List().Widget());
+  ASSERT_NE(list, nullptr);
+  Scene scene("enter-in-window", list);
+  scene.press(2);
+  scene.view()->setFocus();
+  // Through the window, as the keyboard delivers it: the dialog's default button must not fire.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : scene.view(), &enter);
+  EXPECT_EQ(offers, 1);
+  EXPECT_EQ(exports, 0);
+  EXPECT_TRUE(dialogs.folderTitles.isEmpty());
+  EXPECT_TRUE(window.isVisible());
+  CSetMgr::Instance().ResetToDefaults();
+}
+
 TEST(PictureListSelect, DragReordersTheListAndTheExport) {
   const struct Case {
     const char* what;
