@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -15,6 +16,7 @@
 #include "PictureTileView.h"
 #include "RegularFile.h"
 #include "SetMgr.h"
+#include "Shell.h"
 #include "ThumbnailWorker.h"
 #include "UserDialogs.h"
 
@@ -51,6 +53,9 @@ PictureListWidget::PictureListWidget(QWidget* parent)
   connect(view_, &PictureTileView::visibleRangeChanged, this, [this] { scheduleThumbnails(); });
   connect(view_, &PictureTileView::buttonClicked, this, &PictureListWidget::onButton);
   connect(view_, &PictureTileView::tileDoubleClicked, this, &PictureListWidget::EditPicture);
+  connect(view_, &PictureTileView::editRequested, this, &PictureListWidget::EditPicture);
+  connect(view_, &PictureTileView::removeSelectedRequested, this, &PictureListWidget::RemoveSelected);
+  connect(view_, &PictureTileView::contextMenuRequested, this, &PictureListWidget::ShowTileMenu);
 }
 
 PictureListWidget::~PictureListWidget() {
@@ -118,7 +123,71 @@ void PictureListWidget::RemoveAll() {
   emit countChanged(0);
 }
 
+void PictureListWidget::RemoveSelected() {
+  const std::vector<int> rows = view_->SelectedRows();
+  if (rows.empty()) return;
+  model_->RemoveRows(rows);
+  emit countChanged(model_->Count());
+}
+
 bool PictureListWidget::Rotate(int index, int delta) { return model_->Rotate(index, delta); }
+
+void PictureListWidget::OpenFolder(int index) {
+  if (index < 0 || index >= model_->Count()) return;
+  OpenWithShell(QFileInfo(model_->At(index).item.OpenPath()).absolutePath());
+}
+
+QMenu* PictureListWidget::ShowTileMenu(int index, const QPoint& globalPos) {
+  if (index < 0 || index >= model_->Count()) return nullptr;
+  // The selection is held by entry id: the list may change while the menu is open.
+  QList<quint64> ids;
+  for (int row : view_->SelectedRows()) ids.push_back(model_->At(row).id);
+  if (ids.isEmpty()) ids.push_back(model_->At(index).id);
+  const quint64 clicked = model_->At(index).id;
+  auto rowsOf = [this](const QList<quint64>& of) {
+    std::vector<int> rows;
+    for (quint64 id : of)
+      if (const ListEntry* entry = model_->Find(id)) rows.push_back(entry->item.index);
+    return rows;
+  };
+  auto rowOf = [this](quint64 id) {
+    const ListEntry* entry = model_->Find(id);
+    return entry ? entry->item.index : -1;
+  };
+  struct Entry {
+    int id;
+    const char* text;
+    std::function<void()> act;
+  };
+  const Entry entries[] = {
+      {kMenuRotateLeft, "向左旋转",
+       [=, this] {
+         for (int r : rowsOf(ids)) Rotate(r, -1);
+       }},
+      {kMenuRotateRight, "向右旋转",
+       [=, this] {
+         for (int r : rowsOf(ids)) Rotate(r, +1);
+       }},
+      {kMenuEdit, "编辑图片", [=, this] { EditPicture(rowOf(clicked)); }},
+      {kMenuOpenFolder, "打开所在文件夹", [=, this] { OpenFolder(rowOf(clicked)); }},
+      {kMenuRemove, "移除",
+       [=, this] {
+         model_->RemoveRows(rowsOf(ids));
+         emit countChanged(model_->Count());
+       }},
+  };
+  auto* menu = new QMenu(this);
+  menu->setObjectName(idName(kTileMenu));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const Entry& e : entries) {
+    QAction* action = menu->addAction(QString::fromUtf8(e.text));
+    action->setObjectName(idName(e.id));
+    connect(action, &QAction::triggered, this, e.act);
+    if (e.id == kMenuOpenFolder) menu->addSeparator();
+  }
+  menu->popup(globalPos);
+  return menu;
+}
 
 void PictureListWidget::EditPicture(int index) {
   if (index < 0 || index >= model_->Count()) return;
@@ -147,28 +216,70 @@ void PictureListWidget::scheduleThumbnails() {
 }
 
 void PictureListWidget::requestThumbnails() {
+  // Thumbnails are made at the screen's pixel density; on another screen they are made again.
+  const qreal ratio = devicePixelRatioF();
+  if (thumbnailRatio_ != 0 && ratio != thumbnailRatio_) {
+    worker_->PostClearCache();
+    model_->ForgetThumbnails();
+  }
+  thumbnailRatio_ = ratio;
+  const int box = ThumbnailBoxFor(ratio);
   const auto [first, last] = view_->VisibleRange();
   QList<ThumbRequest> requests;
+  QList<quint64> shown;
   if (first <= last) {
     const int from = std::max(0, first - kAheadBefore);
     const int to = std::min(model_->Count() - 1, last + kAheadAfter);
     for (int i = from; i <= to; ++i) {
       const ListEntry& entry = model_->At(i);
-      if (entry.state == kThumbPending) requests.push_back({entry.id, entry.item.OpenPath()});
+      if (entry.state == kThumbPending)
+        requests.push_back({entry.id, entry.item.OpenPath(), box, ratio});
+      else if (entry.state == kThumbMade && i >= first && i <= last)
+        shown.push_back(entry.id);
     }
   }
-  worker_->PostReplace(std::move(requests));
+  worker_->PostReplace(std::move(requests), std::move(shown));
+}
+
+bool PictureListWidget::isOwnDrag(const QDropEvent* event) const {
+  return model_->RowsOf(event->mimeData()).has_value();
 }
 
 void PictureListWidget::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (isOwnDrag(event)) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+  } else if (event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+  }
 }
 
 void PictureListWidget::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (isOwnDrag(event)) {
+    const QPoint at = view_->viewport()->mapFrom(this, event->position().toPoint());
+    view_->SetDropMark(view_->DropRowAt(at));
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+  } else if (event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+  }
+}
+
+void PictureListWidget::dragLeaveEvent(QDragLeaveEvent* event) {
+  view_->SetDropMark(-1);
+  QWidget::dragLeaveEvent(event);
 }
 
 void PictureListWidget::dropEvent(QDropEvent* event) {
+  view_->SetDropMark(-1);
+  if (isOwnDrag(event)) {
+    // Tiles dragged inside the list: a move, which is also the export's new order.
+    const QPoint at = view_->viewport()->mapFrom(this, event->position().toPoint());
+    model_->DropMimeData(event->mimeData(), view_->DropRowAt(at));
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    return;
+  }
   if (!event->mimeData()->hasUrls()) return;
   for (const QUrl& url : event->mimeData()->urls())
     if (url.isLocalFile()) AddPath(url.toLocalFile());

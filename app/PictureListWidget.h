@@ -13,12 +13,20 @@
 
 class FolderScanner;
 class PictureTileView;
+class QMenu;
 class ThumbnailWorker;
 
 class PictureListWidget : public QWidget, public PictureSupply {
   Q_OBJECT
  public:
   static constexpr int kId = 100;
+  // The tile menu and its entries.
+  static constexpr int kTileMenu = 1300;
+  static constexpr int kMenuRotateLeft = 1301;
+  static constexpr int kMenuRotateRight = 1302;
+  static constexpr int kMenuEdit = 1303;
+  static constexpr int kMenuOpenFolder = 1304;
+  static constexpr int kMenuRemove = 1305;
 
   explicit PictureListWidget(QWidget* parent = nullptr);
   // Cancels and joins a running scan, stops the thumbnail worker.
@@ -44,6 +52,13 @@ class PictureListWidget : public QWidget, public PictureSupply {
   // The edit button and the double click: only on a made thumbnail; the desktop's default
   // application when the editor is missing (EditPictureFile).
   void EditPicture(int index);
+  // The Delete key and the menu's "移除": every selected tile.
+  void RemoveSelected();
+  // The folder holding the picture, opened with the desktop (OpenWithShell).
+  void OpenFolder(int index);
+  // The right-click menu for the tile at index, acting on the selection; shown at globalPos
+  // (the menu deletes itself when closed).
+  QMenu* ShowTileMenu(int index, const QPoint& globalPos);
 
   // For the main window's status and for tests.
   const PictureListModel& Model() const { return *model_; }
@@ -60,16 +75,19 @@ class PictureListWidget : public QWidget, public PictureSupply {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
 
  private:
   void append(std::span<const FoundPicture> pictures);
   void onButton(int index, TileButton button);
   void requestThumbnails();
   void scheduleThumbnails();
+  bool isOwnDrag(const QDropEvent* event) const;
 
   PictureListModel* model_;
   PictureTileView* view_;
   FolderScanner* scanner_;
   std::unique_ptr<ThumbnailWorker> worker_;
   bool thumbnailsScheduled_ = false;
+  qreal thumbnailRatio_ = 0;  // the device pixel ratio the thumbnails were made for
 };

@@ -1,5 +1,8 @@
 #include "PictureTileView.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -20,6 +23,9 @@ const QColor kBackground(0xec, 0xef, 0xf3);
 const QColor kTileBorder(0xd3, 0xd9, 0xe1);
 const QColor kTileBorderHover(0x8c, 0xb4, 0xe6);
 const QColor kNameColor(0x33, 0x33, 0x33);
+const QColor kSelectedFill(0xcc, 0xe1, 0xfa);
+const QColor kSelectedBorder(0x3d, 0x8e, 0xe6);
+const QColor kDropMark(0x1f, 0x6f, 0xd0);
 
 constexpr const char* kButtonTips[kTileButtonCount] = {"左旋转图片", "右旋转图片", "编辑图片", "从列表中移除图片"};
 constexpr const char* kEmptyText = "可以将图片文件拽进来，加入处理列表。";
@@ -33,17 +39,28 @@ PictureTileView::PictureTileView(PictureListModel& model, QWidget* parent)
   viewport()->setAutoFillBackground(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::StyledPanel);
+  setFocusPolicy(Qt::StrongFocus);
   // Appending past the tiles shown changes only the scroll range.
   connect(&model_, &PictureListModel::appended, this, [this](int first, int) {
     const auto [shownFirst, shownLast] = VisibleRange();
     relayout(first <= shownLast || shownLast < shownFirst);
   });
-  connect(&model_, &PictureListModel::removed, this, [this] {
-    hoverIndex_ = -1, hoverButton_.reset(), pressIndex_ = -1;
+  connect(&model_, &PictureListModel::removed, this, [this](int first) {
+    hoverIndex_ = -1, hoverButton_.reset(), pressIndex_ = -1, selectOnRelease_ = -1, dragIndex_ = -1;
+    // The focus stays where the removed tiles were, as in a file manager.
+    const bool currentGone = currentId_ && !model_.Find(currentId_);
+    forgetGone();
+    if (currentGone && model_.Count() > 0) currentId_ = anchorId_ = idAt(std::min(first, model_.Count() - 1));
+    relayout(true);
+  });
+  connect(&model_, &PictureListModel::moved, this, [this] {
+    hoverIndex_ = -1, hoverButton_.reset(), pressIndex_ = -1, selectOnRelease_ = -1, dragIndex_ = -1;
     relayout(true);
   });
   connect(&model_, &PictureListModel::cleared, this, [this] {
-    hoverIndex_ = -1, hoverButton_.reset(), pressIndex_ = -1;
+    hoverIndex_ = -1, hoverButton_.reset(), pressIndex_ = -1, selectOnRelease_ = -1, dragIndex_ = -1;
+    selected_.clear();
+    currentId_ = anchorId_ = 0;
     relayout(true);
   });
   connect(&model_, &PictureListModel::entryChanged, this, [this](int index) { updateTile(index); });
@@ -94,6 +111,100 @@ void PictureTileView::ScrollToIndex(int index) {
   verticalScrollBar()->setValue((index / columns()) * kCellHeight);
 }
 
+quint64 PictureTileView::idAt(int index) const {
+  return index >= 0 && index < model_.Count() ? model_.At(index).id : 0;
+}
+
+int PictureTileView::rowOf(quint64 id) const {
+  const ListEntry* entry = id ? model_.Find(id) : nullptr;
+  return entry ? entry->item.index : -1;
+}
+
+std::vector<int> PictureTileView::SelectedRows() const {
+  std::vector<int> rows;
+  rows.reserve(size_t(selected_.size()));
+  for (quint64 id : selected_)
+    if (const int row = rowOf(id); row >= 0) rows.push_back(row);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+bool PictureTileView::IsSelected(int index) const { return selected_.contains(idAt(index)); }
+
+int PictureTileView::CurrentIndex() const { return rowOf(currentId_); }
+
+void PictureTileView::forgetGone() {
+  for (auto it = selected_.begin(); it != selected_.end();)
+    it = model_.Find(*it) ? std::next(it) : selected_.erase(it);
+  if (currentId_ && !model_.Find(currentId_)) currentId_ = 0;
+  if (anchorId_ && !model_.Find(anchorId_)) anchorId_ = 0;
+}
+
+void PictureTileView::SelectOnly(int index) {
+  selected_.clear();
+  if (const quint64 id = idAt(index)) {
+    selected_.insert(id);
+    anchorId_ = id;
+  }
+  setCurrent(index);
+  viewport()->update();
+}
+
+void PictureTileView::setCurrent(int index) {
+  currentId_ = idAt(index);
+  if (index < 0) return;
+  // Brought into view when the keyboard or a click moves it off the screen.
+  const QRect tile = TileRect(index);
+  QScrollBar* bar = verticalScrollBar();
+  if (tile.top() < 0)
+    bar->setValue(bar->value() + tile.top() - kMargin);
+  else if (tile.bottom() > viewport()->height())
+    bar->setValue(bar->value() + tile.bottom() - viewport()->height() + kMargin);
+}
+
+void PictureTileView::selectRange(int from, int to, bool add) {
+  if (!add) selected_.clear();
+  if (from > to) std::swap(from, to);
+  for (int i = std::max(0, from); i <= to && i < model_.Count(); ++i) selected_.insert(model_.At(i).id);
+}
+
+void PictureTileView::selectWith(int index, Qt::KeyboardModifiers modifiers) {
+  if (index < 0) return;
+  if (modifiers & Qt::ShiftModifier) {
+    const int anchor = rowOf(anchorId_);
+    selectRange(anchor >= 0 ? anchor : index, index, modifiers & Qt::ControlModifier);
+    if (anchor < 0) anchorId_ = idAt(index);
+  } else if (modifiers & Qt::ControlModifier) {
+    const quint64 id = idAt(index);
+    if (!selected_.remove(id)) selected_.insert(id);
+    anchorId_ = id;
+  } else {
+    selected_.clear();
+    selected_.insert(idAt(index));
+    anchorId_ = idAt(index);
+  }
+  setCurrent(index);
+  viewport()->update();
+}
+
+int PictureTileView::DropRowAt(const QPoint& point) const {
+  const int n = model_.Count();
+  if (n == 0) return 0;
+  const int cols = columns();
+  const int x = point.x() - kMargin;
+  const int y = point.y() - kMargin + verticalScrollBar()->value();
+  if (y < 0) return 0;
+  const qint64 row = y / kCellHeight;
+  const int col = std::clamp(x < 0 ? 0 : (x + kCellWidth / 2) / kCellWidth, 0, cols);
+  return int(std::clamp<qint64>(row * cols + col, 0, n));
+}
+
+void PictureTileView::SetDropMark(int row) {
+  if (row == dropMark_) return;
+  dropMark_ = row;
+  viewport()->update();
+}
+
 void PictureTileView::relayout(bool repaint) {
   const int rows = (model_.Count() + columns() - 1) / columns();
   const int content = 2 * kMargin + rows * kCellHeight;
@@ -137,7 +248,9 @@ void PictureTileView::paintEvent(QPaintEvent* event) {
     const QRect cell = TileRect(i);
     if (!cell.intersects(event->rect())) continue;
     const QRect area = cell.adjusted(kInsetX, kInsetY, -kInsetX, -kInsetY);
-    p.setPen(i == hoverIndex_ ? kTileBorderHover : kTileBorder);
+    const bool selected = selected_.contains(model_.At(i).id);
+    if (selected) p.fillRect(cell, kSelectedFill);
+    p.setPen(selected ? QPen(kSelectedBorder, 2) : QPen(i == hoverIndex_ ? kTileBorderHover : kTileBorder));
     p.setBrush(Qt::NoBrush);
     p.drawRect(area.adjusted(-1, -1, 0, 0));
     p.save();
@@ -145,13 +258,24 @@ void PictureTileView::paintEvent(QPaintEvent* event) {
     p.setClipRect(QRect(QPoint(0, 0), area.size()));
     drawTile(p, i, QRect(QPoint(0, 0), area.size()));
     p.restore();
+    if (hasFocus() && model_.At(i).id == currentId_) {
+      p.setPen(QPen(kSelectedBorder, 1, Qt::DotLine));
+      p.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
+  }
+  if (dropMark_ >= 0 && dropMark_ <= n) {
+    // A bar at the left edge of the tile the drop goes before (right edge after the last).
+    const bool pastLast = dropMark_ == n;
+    const QRect tile = TileRect(pastLast ? n - 1 : dropMark_);
+    const int x = pastLast ? tile.right() : tile.left();
+    p.fillRect(QRect(x - 1, tile.top() + kInsetY, 3, tile.height() - 2 * kInsetY), kDropMark);
   }
 }
 
 // Draws one tile into its drawing area (origin at the area's top left).
 void PictureTileView::drawTile(QPainter& p, int index, const QRect& area) const {
   const ListEntry& entry = model_.At(index);
-  const TileArt& art = TileArt::Get();
+  const TileArt& art = TileArt::Get(devicePixelRatioF());
   const bool hovered = index == hoverIndex_;
   p.fillRect(area, Qt::white);
 
@@ -167,8 +291,10 @@ void PictureTileView::drawTile(QPainter& p, int index, const QRect& area) const 
   const QImage& picture = entry.state == kThumbMade    ? entry.thumbnail
                           : entry.state == kThumbFailed ? art.broken
                                                         : art.placeholder;
+  // Thumbnails made for a dense screen carry its pixel ratio and paint at their logical size.
+  const QSize shown = picture.deviceIndependentSize().toSize();
   const QPoint centre(area.width() / 2, area.height() / 2 - 12);
-  p.drawImage(centre - QPoint(picture.width() / 2, picture.height() / 2), picture);
+  p.drawImage(centre - QPoint(shown.width() / 2, shown.height() / 2), picture);
   if (entry.state == kThumbMade) {
     p.setPen(kFrameColor);
     p.setBrush(Qt::NoBrush);
@@ -180,7 +306,7 @@ void PictureTileView::drawTile(QPainter& p, int index, const QRect& area) const 
     p.drawImage(TileArt::kBandOrigin, art.fadedBand);
     return;
   }
-  p.fillRect(QRect(TileArt::kBandOrigin, art.fadedBand.size()), kBand);
+  p.fillRect(QRect(TileArt::kBandOrigin, art.fadedBand.deviceIndependentSize().toSize()), kBand);
   for (int b = 0; b < kTileButtonCount; ++b) {
     const auto button = TileButton(b);
     QPoint at = ButtonArea(button).topLeft();
@@ -208,6 +334,11 @@ void PictureTileView::setHover(int index, std::optional<TileButton> button) {
 
 void PictureTileView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
+  if (dragIndex_ >= 0 && (event->buttons() & Qt::LeftButton) &&
+      (pos - dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+    startDrag();
+    return;
+  }
   const int index = IndexAt(pos);
   setHover(index, buttonAt(index, pos));
 }
@@ -219,12 +350,39 @@ void PictureTileView::leaveEvent(QEvent* event) {
 
 void PictureTileView::mousePressEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
-  pressIndex_ = event->button() == Qt::LeftButton ? IndexAt(pos) : -1;
+  const int index = IndexAt(pos);
+  pressIndex_ = event->button() == Qt::LeftButton ? index : -1;
   pressButton_ = buttonAt(pressIndex_, pos);
+  selectOnRelease_ = -1;
+  dragIndex_ = -1;
+  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+  if (event->button() == Qt::RightButton) {
+    // A right click outside the selection acts on that tile alone.
+    if (index >= 0 && !IsSelected(index)) SelectOnly(index);
+    return;
+  }
+  if (event->button() != Qt::LeftButton || pressButton_) return;
+  if (index < 0) {
+    if (!mods) SelectOnly(-1);
+    return;
+  }
+  if (!mods && IsSelected(index)) {
+    selectOnRelease_ = index;
+    setCurrent(index);
+  } else {
+    selectWith(index, mods);
+  }
+  if (IsSelected(index)) {
+    dragIndex_ = index;
+    dragFrom_ = pos;
+  }
 }
 
 void PictureTileView::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && selectOnRelease_ >= 0) SelectOnly(selectOnRelease_);
+  selectOnRelease_ = -1;
+  dragIndex_ = -1;
   const int index = IndexAt(pos);
   const auto button = buttonAt(index, pos);
   const bool click = event->button() == Qt::LeftButton && index >= 0 && index == pressIndex_ && button &&
@@ -238,6 +396,72 @@ void PictureTileView::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
   const int index = IndexAt(pos);
   if (event->button() == Qt::LeftButton && index >= 0 && !buttonAt(index, pos)) emit tileDoubleClicked(index);
+}
+
+void PictureTileView::startDrag() {
+  const int index = dragIndex_;
+  dragIndex_ = -1;
+  selectOnRelease_ = -1;
+  pressIndex_ = -1;
+  pressButton_.reset();
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty() || index < 0) return;
+  auto* drag = new QDrag(this);  // Qt deletes it when the drag ends
+  drag->setMimeData(model_.MimeData(rows).release());
+  const QImage& thumb = model_.At(index).thumbnail;
+  if (!thumb.isNull()) {
+    QPixmap pixmap = QPixmap::fromImage(thumb);
+    drag->setPixmap(pixmap);
+    drag->setHotSpot(QPoint(int(pixmap.deviceIndependentSize().width() / 2),
+                            int(pixmap.deviceIndependentSize().height() / 2)));
+  }
+  // The list widget takes the drop and moves the entries; nothing is removed here.
+  drag->exec(Qt::MoveAction);
+  SetDropMark(-1);
+}
+
+void PictureTileView::contextMenuEvent(QContextMenuEvent* event) {
+  // The menu key opens the menu on the current tile, the mouse on the tile under it.
+  const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+  const int index = byKey ? CurrentIndex() : IndexAt(event->pos());
+  if (index < 0) return;
+  if (!IsSelected(index)) SelectOnly(index);
+  setCurrent(index);
+  const QPoint at = byKey ? viewport()->mapToGlobal(TileRect(index).center()) : event->globalPos();
+  emit contextMenuRequested(index, at);
+}
+
+void PictureTileView::keyPressEvent(QKeyEvent* event) {
+  const int n = model_.Count();
+  const int current = CurrentIndex();
+  const int cols = columns();
+  int target;
+  switch (event->key()) {
+    case Qt::Key_Left: target = current - 1; break;
+    case Qt::Key_Right: target = current + 1; break;
+    case Qt::Key_Up: target = current - cols; break;
+    case Qt::Key_Down: target = current < 0 ? 0 : current + cols; break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = n - 1; break;
+    case Qt::Key_Delete:
+      if (!selected_.isEmpty()) emit removeSelectedRequested();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (current >= 0) emit editRequested(current);
+      return;
+    case Qt::Key_A:
+      if (event->modifiers() == Qt::ControlModifier) {
+        selectRange(0, n - 1, false);
+        viewport()->update();
+        return;
+      }
+      [[fallthrough]];
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+  }
+  if (n == 0) return;
+  // Arrows move the selection; with Shift they extend it from the anchor.
+  selectWith(std::clamp(target, 0, n - 1), event->modifiers() & Qt::ShiftModifier);
 }
 
 QString PictureTileView::ToolTipAt(const QPoint& point) const {

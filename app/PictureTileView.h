@@ -1,10 +1,13 @@
 // The grid of tiles that shows the picture list: white tile, thumbnail (or placeholder, or the
 // broken picture), file name, and a band of four buttons that light up on the hovered tile.
-// It only draws and reports; the list widget acts.
+// It keeps the selection as a file manager does (click, Ctrl, Shift, arrows) and starts drags
+// of the selected tiles; otherwise it only draws and reports, and the list widget acts.
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QSet>
 #include <optional>
+#include <vector>
 
 #include "TileArt.h"
 
@@ -37,9 +40,27 @@ class PictureTileView : public QAbstractScrollArea {
   // first, 26 pixels apart.
   static QRect ButtonArea(TileButton button);
 
+  // The selection, by rows in list order; the current tile (keyboard focus), or -1.
+  std::vector<int> SelectedRows() const;
+  bool IsSelected(int index) const;
+  int CurrentIndex() const;
+  // Selects just this tile and makes it current (-1 clears the selection).
+  void SelectOnly(int index);
+  // Where tiles dropped at this viewport point go: before the tile under it (after it in its
+  // right half), Count() past the last tile.
+  int DropRowAt(const QPoint& point) const;
+  // The insertion mark while a drag hovers (-1: none).
+  void SetDropMark(int row);
+
  signals:
   void buttonClicked(int index, TileButton button);
   void tileDoubleClicked(int index);
+  // Enter on the current tile.
+  void editRequested(int index);
+  // The Delete key.
+  void removeSelectedRequested();
+  // A right click on a tile (already selected by then); globalPos is where the menu goes.
+  void contextMenuRequested(int index, const QPoint& globalPos);
   // Whenever what is shown may have changed (scroll, resize, list change).
   void visibleRangeChanged(int first, int last);
 
@@ -51,6 +72,8 @@ class PictureTileView : public QAbstractScrollArea {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
@@ -61,8 +84,24 @@ class PictureTileView : public QAbstractScrollArea {
   std::optional<TileButton> buttonAt(int index, const QPoint& point) const;
   void drawTile(QPainter& painter, int index, const QRect& area) const;
   void updateTile(int index);
+  quint64 idAt(int index) const;
+  int rowOf(quint64 id) const;
+  // The click, Ctrl-click and Shift-click rules; the keyboard uses the same.
+  void selectWith(int index, Qt::KeyboardModifiers modifiers);
+  void selectRange(int from, int to, bool add);
+  void setCurrent(int index);
+  void startDrag();
+  void forgetGone();
 
   PictureListModel& model_;
+  QSet<quint64> selected_;  // entry ids: they survive moves and removals of other entries
+  quint64 currentId_ = 0;
+  quint64 anchorId_ = 0;
+  int dropMark_ = -1;
+  // A press on a selected tile keeps the selection for a drag; the release selects just it.
+  int selectOnRelease_ = -1;
+  QPoint dragFrom_;
+  int dragIndex_ = -1;
   int hoverIndex_ = -1;
   std::optional<TileButton> hoverButton_;
   int pressIndex_ = -1;

@@ -4,12 +4,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace {
 
-QImage blank(int w, int h) {
-  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+// w x h logical pixels at the screen's ratio: painters on it draw in logical pixels.
+QImage blank(int w, int h, qreal ratio) {
+  QImage image(qRound(w * ratio), qRound(h * ratio), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
   image.fill(Qt::transparent);
   return image;
 }
@@ -56,8 +61,8 @@ void drawPhotoCard(QPainter& p, const QRectF& card, const QColor& sky, const QCo
   p.restore();
 }
 
-QImage makePlaceholder() {
-  QImage image = blank(64, 52);
+QImage makePlaceholder(qreal ratio) {
+  QImage image = blank(64, 52, ratio);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   drawPhotoCard(p, QRectF(4.5, 4.5, 54, 42), QColor(0xd2, 0xdc, 0xe8), QColor(0x9f, 0xb0, 0xc3),
@@ -65,8 +70,8 @@ QImage makePlaceholder() {
   return image;
 }
 
-QImage makeBroken() {
-  QImage image = blank(64, 52);
+QImage makeBroken(qreal ratio) {
+  QImage image = blank(64, 52, ratio);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   // The card torn in two along a zigzag, the halves a little apart.
@@ -131,8 +136,8 @@ void drawFace(QPainter& p, const QColor& top, const QColor& bottom) {
 }
 
 // An open circle with an arrow head at its clockwise end; mirrored for the left turn.
-QImage makeRotate(bool clockwise) {
-  QImage image = blank(18, 18);
+QImage makeRotate(bool clockwise, qreal ratio) {
+  QImage image = blank(18, 18, ratio);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   drawFace(p, QColor(0x5b, 0x9b, 0xe0), QColor(0x2f, 0x6f, 0xbf));
@@ -159,8 +164,8 @@ QImage makeRotate(bool clockwise) {
   return image;
 }
 
-QImage makeEdit() {
-  QImage image = blank(18, 18);
+QImage makeEdit(qreal ratio) {
+  QImage image = blank(18, 18, ratio);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   drawFace(p, QColor(0x6c, 0xc0, 0x6f), QColor(0x3a, 0x8e, 0x3f));
@@ -180,8 +185,8 @@ QImage makeEdit() {
   return image;
 }
 
-QImage makeRemove() {
-  QImage image = blank(18, 18);
+QImage makeRemove(qreal ratio) {
+  QImage image = blank(18, 18, ratio);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   drawFace(p, QColor(0xee, 0x6a, 0x5f), QColor(0xc0, 0x39, 0x2b));
@@ -193,23 +198,30 @@ QImage makeRemove() {
 
 }  // namespace
 
-const TileArt& TileArt::Get() {
-  static const TileArt art = [] {
-    TileArt a;
-    a.placeholder = makePlaceholder();
-    a.broken = makeBroken();
-    a.buttons[int(TileButton::RotateLeft)] = makeRotate(false);
-    a.buttons[int(TileButton::RotateRight)] = makeRotate(true);
-    a.buttons[int(TileButton::Edit)] = makeEdit();
-    a.buttons[int(TileButton::Remove)] = makeRemove();
-    a.fadedBand = blank(116, 25);
-    QPainter p(&a.fadedBand);
+const TileArt& TileArt::Get(qreal devicePixelRatio) {
+  // One set per screen density, drawn at first use (user interface thread only).
+  static std::map<qreal, std::unique_ptr<const TileArt>> sets;
+  const qreal ratio = std::isfinite(devicePixelRatio) ? std::clamp<qreal>(devicePixelRatio, 1, 4) : 1;
+  std::unique_ptr<const TileArt>& set = sets[ratio];
+  if (!set) {
+    auto a = std::make_unique<TileArt>();
+    a->placeholder = makePlaceholder(ratio);
+    a->broken = makeBroken(ratio);
+    a->buttons[int(TileButton::RotateLeft)] = makeRotate(false, ratio);
+    a->buttons[int(TileButton::RotateRight)] = makeRotate(true, ratio);
+    a->buttons[int(TileButton::Edit)] = makeEdit(ratio);
+    a->buttons[int(TileButton::Remove)] = makeRemove(ratio);
+    a->fadedBand = blank(116, 25, ratio);
+    QPainter p(&a->fadedBand);
     const QColor band = QColor::fromRgba(kBandColor);
-    p.fillRect(a.fadedBand.rect(), band);
-    for (int b = 0; b < kTileButtonCount; ++b) p.drawImage(ButtonOrigin(TileButton(b)) - kBandOrigin, a.buttons[b]);
+    const QRect whole(0, 0, 116, 25);
+    p.fillRect(whole, band);
+    for (int b = 0; b < kTileButtonCount; ++b)
+      p.drawImage(ButtonOrigin(TileButton(b)) - kBandOrigin, a->buttons[b]);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.fillRect(a.fadedBand.rect(), band);
-    return a;
-  }();
-  return art;
+    p.fillRect(whole, band);
+    p.end();
+    set = std::move(a);
+  }
+  return *set;
 }

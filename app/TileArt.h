@@ -21,5 +21,6 @@ struct TileArt {
   // The buttons' places in the tile (left, top); each is 18 x 18.
   static QPoint ButtonOrigin(TileButton button) { return {13 + 26 * int(button), 100}; }
 
-  static const TileArt& Get();
+  // The set drawn for a screen's device pixel ratio (1 to 4); images paint at logical size.
+  static const TileArt& Get(qreal devicePixelRatio = 1);
 };

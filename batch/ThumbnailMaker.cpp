@@ -1,5 +1,8 @@
 #include "ThumbnailMaker.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ExifThumbnail.h"
 #include "FitInBox.h"
 #include "OrientUpright.h"
@@ -18,9 +21,10 @@ QImage OpaqueUnlessAlphaSet(QImage image) {
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// The camera's own small picture, decoded and turned upright; empty when there is none or it
-// does not decode. pictureSize is the upright size from the file's header.
-Picture embeddedThumbnail(const QString& filePath, QSize pictureSize) {
+// The camera's own small picture, decoded and turned upright; empty when there is none, it
+// does not decode, or it is smaller than the tile wants. pictureSize is the upright size from
+// the file's header.
+Picture embeddedThumbnail(const QString& filePath, QSize pictureSize, int box) {
   const std::optional<ExifThumbnail> thumb = ReadExifThumbnail(filePath);
   if (!thumb || thumb->size() == 0) return {};
   Picture image = Picture::Create();
@@ -30,7 +34,7 @@ Picture embeddedThumbnail(const QString& filePath, QSize pictureSize) {
   if (!thumb->compressed()) {
     ok = image.DecodeMemory(bytes, ZV_TYPE_PNM);
   } else {
-    image.SetDecodeSizeHint(QSize(kThumbnailSize, kThumbnailSize));
+    image.SetDecodeSizeHint(QSize(box, box));
     ok = image.DecodeMemory(bytes, ZV_TYPE_JPG) && OrientUpright(image, thumb->orientation());
   }
   if (!ok || !image.IsValid()) return {};
@@ -41,14 +45,24 @@ Picture embeddedThumbnail(const QString& filePath, QSize pictureSize) {
   if ((w > h) != (pictureSize.width() > pictureSize.height()) && w != h &&
       pictureSize.width() != pictureSize.height())
     return {};
+  // Smaller than the tile in device pixels: enlarging it would blur the tile.
+  const QSize wanted = FitThumbnail(pictureSize.width(), pictureSize.height(), box);
+  const QSize got = FitThumbnail(w, h, box);
+  if (std::max(got.width(), got.height()) < std::max(wanted.width(), wanted.height())) return {};
   return image;
 }
 
 }  // namespace
 
-QSize FitThumbnail(int width, int height) { return FitInBox(width, height, kThumbnailSize, kThumbnailSize); }
+int ThumbnailBoxFor(qreal devicePixelRatio) {
+  if (!std::isfinite(devicePixelRatio) || devicePixelRatio <= 1.0) return kThumbnailSize;
+  return int(std::min<qreal>(kMaxThumbnailBox, std::ceil(kThumbnailSize * devicePixelRatio)));
+}
 
-QImage MakeThumbnail(const QString& filePath) {
+QSize FitThumbnail(int width, int height, int box) { return FitInBox(width, height, box, box); }
+
+QImage MakeThumbnail(const QString& filePath, int box) {
+  box = std::clamp(box, 1, kMaxThumbnailBox);
   Picture image = Picture::Create();
   Picture header = Picture::Create();
   if (!image || !header) return {};
@@ -61,18 +75,18 @@ QImage MakeThumbnail(const QString& filePath) {
 
   bool decoded = false;
   if (haveInfo && pictureSize.width() > 0 && pictureSize.height() > 0 && type == ZV_TYPE_JPG) {
-    if (Picture embedded = embeddedThumbnail(filePath, pictureSize)) {
+    if (Picture embedded = embeddedThumbnail(filePath, pictureSize, box)) {
       image = std::move(embedded);
       decoded = true;
     }
   }
   if (!decoded) {
-    image.SetDecodeSizeHint(QSize(kThumbnailSize, kThumbnailSize));
+    image.SetDecodeSizeHint(QSize(box, box));
     if (!image.Load(filePath)) return {};
   }
   if (!image.IsValid()) return {};
 
-  const QSize fit = FitThumbnail(image.Width(), image.Height());
+  const QSize fit = FitThumbnail(image.Width(), image.Height(), box);
   if (fit.width() <= 0 || fit.height() <= 0) return {};
   if (fit != image.Size() && !image.Resample(fit)) return {};
   return OpaqueUnlessAlphaSet(image.ToQImage(PictureAlpha::Keep));

@@ -4,8 +4,8 @@
 
 #include "ThumbnailMaker.h"
 
-ThumbnailWorker::ThumbnailWorker(Maker maker, int cacheEntries)
-    : maker_(maker ? std::move(maker) : Maker(&MakeThumbnail)), cacheLimit_(std::max(1, cacheEntries)) {
+ThumbnailWorker::ThumbnailWorker(Maker maker, qint64 cacheBytes)
+    : maker_(maker ? std::move(maker) : Maker(&MakeThumbnail)), cacheLimit_(std::max<qint64>(1, cacheBytes)) {
   thread_.setObjectName(QStringLiteral("thumbnails"));
   moveToThread(&thread_);
   thread_.start(QThread::LowestPriority);
@@ -16,9 +16,10 @@ ThumbnailWorker::~ThumbnailWorker() {
   thread_.wait();
 }
 
-void ThumbnailWorker::PostReplace(QList<ThumbRequest> requests) {
-  QMetaObject::invokeMethod(this, [this, r = std::move(requests)]() mutable { replace(std::move(r)); },
-                            Qt::QueuedConnection);
+void ThumbnailWorker::PostReplace(QList<ThumbRequest> requests, QList<quint64> shown) {
+  QMetaObject::invokeMethod(
+      this, [this, r = std::move(requests), s = std::move(shown)]() mutable { replace(std::move(r), s); },
+      Qt::QueuedConnection);
 }
 
 void ThumbnailWorker::PostForget(quint64 id) {
@@ -29,23 +30,29 @@ void ThumbnailWorker::PostClearCache() {
   QMetaObject::invokeMethod(this, [this] { clearCache(); }, Qt::QueuedConnection);
 }
 
-void ThumbnailWorker::replace(QList<ThumbRequest> requests) {
+void ThumbnailWorker::replace(QList<ThumbRequest> requests, const QList<quint64>& shown) {
+  for (quint64 id : shown) {
+    const auto it = cached_.constFind(id);
+    if (it != cached_.constEnd()) cache_.splice(cache_.end(), cache_, *it);
+  }
   queue_.assign(std::make_move_iterator(requests.begin()), std::make_move_iterator(requests.end()));
   schedule();
 }
 
 void ThumbnailWorker::forget(quint64 id) {
   std::erase_if(queue_, [id](const ThumbRequest& r) { return r.id == id; });
-  const auto it = std::find_if(cache_.begin(), cache_.end(), [id](const Cached& c) { return c.id == id; });
-  if (it != cache_.end()) {
-    cacheBytes_ -= it->bytes;
-    cache_.erase(it);
+  const auto it = cached_.constFind(id);
+  if (it != cached_.constEnd()) {
+    cacheBytes_ -= (*it)->bytes;
+    cache_.erase(*it);
+    cached_.erase(it);
   }
 }
 
 void ThumbnailWorker::clearCache() {
   queue_.clear();
   cache_.clear();
+  cached_.clear();
   cacheBytes_ = 0;
 }
 
@@ -63,17 +70,19 @@ void ThumbnailWorker::processOne() {
   const ThumbRequest request = std::move(queue_.front());
   queue_.pop_front();
   // A request for an entry that already holds a thumbnail (asked twice) makes nothing new.
-  const bool cached = std::any_of(cache_.begin(), cache_.end(), [&](const Cached& c) { return c.id == request.id; });
-  if (!cached) {
-    while (!cache_.empty() && (int(cache_.size()) >= cacheLimit_ || cacheBytes_ >= kCacheBytes)) {
+  if (!cached_.contains(request.id)) {
+    QImage thumbnail = maker_(request.filePath, request.box);
+    if (!thumbnail.isNull()) thumbnail.setDevicePixelRatio(request.devicePixelRatio);
+    const qint64 bytes = thumbnail.sizeInBytes();
+    // Room first: the least recently shown go (a single thumbnail over the cap stays alone).
+    while (!cache_.empty() && cacheBytes_ + bytes > cacheLimit_) {
       const Cached oldest = cache_.front();
+      cached_.remove(oldest.id);
       cache_.pop_front();
       cacheBytes_ -= oldest.bytes;
       emit evicted(oldest.id);
     }
-    const QImage thumbnail = maker_(request.filePath);
-    const qint64 bytes = thumbnail.sizeInBytes();
-    cache_.push_back({request.id, bytes});
+    cached_.insert(request.id, cache_.insert(cache_.end(), Cached{request.id, bytes}));
     cacheBytes_ += bytes;
     emit made(request.id, thumbnail, !thumbnail.isNull());
   }

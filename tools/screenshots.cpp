@@ -1,10 +1,16 @@
 // Drives the real windows with a few photographs in the list and writes screenshots:
-// the main window (default and larger size), the settings dialog on each page and the
-// progress window after an export. Run under Xvfb by tools/screenshots.sh.
-// Usage: gallivo_screenshots <output folder> <export folder> <picture>...
+// the main window (default and larger size), the list with a selection and its tile menu open,
+// the settings dialog on each page and the progress window after an export. Run under Xvfb by
+// tools/screenshots.sh.
+// Usage: gallivo_screenshots [--list-only <suffix>] <output folder> <export folder> <picture>...
+//   --list-only: just the main window and the list's menu, named with the suffix (the run at
+//   QT_SCALE_FACTOR=2).
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
@@ -13,6 +19,7 @@
 #include "ExportPlan.h"
 #include "MainWindow.h"
 #include "PictureListWidget.h"
+#include "PictureTileView.h"
 #include "ProgressWindow.h"
 #include "SetMgr.h"
 #include "SettingsDialog.h"
@@ -45,14 +52,55 @@ bool Shoot(QWidget* window, const QString& file) {
   return true;
 }
 
+// The screen's pixels over a rectangle: a window together with its popup menu.
+bool ShootArea(QScreen* screen, const QRect& area, const QString& file) {
+  Spin(300);
+  QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+  if (shot.isNull() || !shot.save(file, "PNG")) {
+    std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
+    return false;
+  }
+  std::printf("%s %dx%d\n", qPrintable(file), shot.width(), shot.height());
+  return true;
+}
+
+// Tiles 2 to 4 selected (a click and a Shift-click), then the right click on the third.
+QMenu* OpenTileMenu(PictureListWidget* list) {
+  PictureTileView* view = list->View();
+  QWidget* port = view->viewport();
+  auto click = [&](int index, Qt::KeyboardModifiers mods, Qt::MouseButton button) {
+    const QPoint at = view->TileRect(index).topLeft() + QPoint(40, 30);
+    QMouseEvent down(QEvent::MouseButtonPress, at, port->mapToGlobal(at), button, button, mods);
+    QApplication::sendEvent(port, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), button, Qt::NoButton, mods);
+    QApplication::sendEvent(port, &up);
+    return at;
+  };
+  click(1, Qt::NoModifier, Qt::LeftButton);
+  click(3, Qt::ShiftModifier, Qt::LeftButton);
+  const QPoint at = click(2, Qt::NoModifier, Qt::RightButton);
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+  QApplication::sendEvent(port, &menuEvent);
+  Spin(300);
+  return list->findChild<QMenu*>(QString::number(PictureListWidget::kTileMenu));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Gallivo"));
   QApplication::setApplicationDisplayName(QStringLiteral("Gallivo"));
+  QString suffix;
+  const bool listOnly = argc > 2 && QByteArray(argv[1]) == "--list-only";
+  if (listOnly) {
+    suffix = QString::fromLocal8Bit(argv[2]);
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s <output folder> <export folder> <picture>...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--list-only <suffix>] <output folder> <export folder> <picture>...\n",
+                 argv[0]);
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -80,12 +128,23 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) window.List().AddPath(QString::fromLocal8Bit(argv[i]));
   SpinUntil([&] { return window.List().Count() == argc - 3; }, 10000);
   Spin(3000);  // thumbnails
-  bool ok = Shoot(&window, out.filePath(QStringLiteral("main-window.png")));
+  bool ok = Shoot(&window, out.filePath(QStringLiteral("main-window%1.png").arg(suffix)));
+  auto* list = qobject_cast<PictureListWidget*>(window.List().Widget());
+  if (QMenu* menu = OpenTileMenu(list)) {
+    const QRect area = window.frameGeometry().united(menu->geometry());
+    ok &=
+        ShootArea(window.screen(), area, out.filePath(QStringLiteral("picture-list-menu%1.png").arg(suffix)));
+    menu->close();
+    list->View()->SelectOnly(-1);
+  } else {
+    std::fprintf(stderr, "screenshots: the tile menu did not open\n");
+    ok = false;
+  }
+  if (listOnly) return ok ? 0 : 1;
   window.resize(1180, 780);
   ok &= Shoot(&window, out.filePath(QStringLiteral("main-window-large.png")));
   window.resize(MainWindow::kInitialWidth, MainWindow::kInitialHeight);
 
-  auto* list = qobject_cast<PictureListWidget*>(window.List().Widget());
   const char* pages[] = {"settings-frames.png", "settings-watermark.png", "settings-canvas.png"};
   for (int page = 0; page < 3; ++page) {
     // The canvas page shows the canvas at work, with a size cap.

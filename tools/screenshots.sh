@@ -31,3 +31,7 @@ for shot in main-window:640 settings-frames:560 settings-watermark:560 settings-
   convert "docs/screenshots/${shot%%:*}.png" -resize "${shot##*:}x>" -strip -colors 256 \
     -define png:compression-level=9 "data/help/images/${shot%%:*}.png"
 done
+
+# A high-density screen: everything drawn at twice the pixels, the tiles' thumbnails included.
+QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 2560x1800x24 -dpi 96" \
+  build/app/gallivo_screenshots --list-only -2x docs/screenshots "$scratch/export" "${photos[@]}"

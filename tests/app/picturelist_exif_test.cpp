@@ -69,6 +69,24 @@ TEST(PictureListExif, EmbeddedThumbnailIsUsedAndTurnedUpright) {
   EXPECT_TRUE(near(fallback.pixel(60, 43), qRgb(220, 20, 20))) << "the whole file was not decoded";
 }
 
+TEST(PictureListExif, EmbeddedThumbnailOnlyWhenItCoversTheTileInDevicePixels) {
+  bindEngine();
+  const fs::path dir = freshDir("camera-density");
+  writeCameraJpeg(dir / "camera.jpg", greenThumbnail(160, 120), 1);
+  const QRgb kGreen = qRgb(20, 200, 40), kRed = qRgb(220, 20, 20);
+  const struct {
+    int box;
+    QSize size;
+    QRgb colour;  // green: the 160 x 120 embedded thumbnail; red: the whole photograph
+  } cases[] = {
+      {115, {115, 86}, kGreen}, {160, {160, 120}, kGreen}, {230, {230, 172}, kRed}, {460, {460, 345}, kRed}};
+  for (const auto& c : cases) {
+    const QImage tile = MakeThumbnail(q(dir / "camera.jpg"), c.box);
+    ASSERT_EQ(tile.size(), c.size) << c.box;
+    EXPECT_TRUE(near(tile.pixel(c.size.width() / 2, c.size.height() / 2), c.colour)) << c.box;
+  }
+}
+
 namespace {
 
 // Four quadrants of distinct colours: any turn or mirror moves at least two of them.

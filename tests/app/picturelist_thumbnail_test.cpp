@@ -138,7 +138,7 @@ TEST(PictureListThumbnail, WorkerReplacesPendingRequestsAndEvictsTheOldest) {
   bool open = false, entered = false;
   std::vector<QString> madeFor;
   ThumbnailWorker worker(
-      [&](const QString& path) {
+      [&](const QString& path, int) {
         std::unique_lock hold(lock);
         entered = true;
         wake.notify_all();
@@ -146,7 +146,7 @@ TEST(PictureListThumbnail, WorkerReplacesPendingRequestsAndEvictsTheOldest) {
         madeFor.push_back(path);
         return QImage(4, 4, QImage::Format_RGB32);
       },
-      2);
+      2 * QImage(4, 4, QImage::Format_RGB32).sizeInBytes());  // room for two
   std::vector<quint64> made, evicted;
   QObject::connect(&worker, &ThumbnailWorker::made, [&](quint64 id, QImage, bool ok) {
     EXPECT_TRUE(ok);
