@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include "MainWindow.h"
+#include "Shell.h"
 #include "PictureTileView.h"
 #include "SetMgr.h"
 #include "picturelist_support.h"
@@ -289,43 +291,35 @@ TEST(PictureListSelect, MenuOpensTheFolderOfTheClickedPicture) {
 }
 
 TEST(PictureListSelect, MenuAndEnterEditTheTileThroughTheEditPath) {
-  // No editor installed (the registry stand-in has no install path): the edit path ends in the
-  // offer (dialog 155), which shows it ran for a tile with a thumbnail. It is closed.
+  // No editor installed (the registry stand-in has no install path): the edit path hands the
+  // picture to the desktop's default application, which shows it ran and for which tile.
   fs::remove(fs::path(qgetenv("XDG_CONFIG_HOME").toStdString()) / "registry" / "software" / "zelvo.ini");
-  int offers = 0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&offers] {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "155") {
-      ++offers;
-      modal->close();
-    }
+  QStringList edited;
+  ScopedDesktopOpener opener([&edited](const QUrl& url) {
+    edited << QFileInfo(url.toLocalFile()).fileName();
+    return true;
   });
-  poll.start(10);
   Scene scene("menu-edit");
   scene.press(0);
   scene.press(3, Qt::ShiftModifier);
   scene.choose(scene.rightClick(2), PictureListWidget::kMenuEdit);
-  EXPECT_EQ(offers, 1);  // once, for the clicked tile, not for each selected one
+  EXPECT_EQ(edited, QStringList{"c.png"});  // once, for the clicked tile, not for each selected one
   scene.press(1);
   scene.key(Qt::Key_Return);
-  EXPECT_EQ(offers, 2);
+  EXPECT_EQ(edited, (QStringList{"c.png", "b.png"}));
   scene.press(4);
   scene.list->RemoveAt(0);  // the current tile stays e.png, now the fourth
   scene.key(Qt::Key_Enter);
-  EXPECT_EQ(offers, 3);
+  EXPECT_EQ(edited, (QStringList{"c.png", "b.png", "e.png"}));
 }
 
 TEST(PictureListSelect, EnterInTheWindowsListEditsAndGeneratesNothing) {
   fs::remove(fs::path(qgetenv("XDG_CONFIG_HOME").toStdString()) / "registry" / "software" / "zelvo.ini");
-  int offers = 0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&offers] {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "155") {
-      ++offers;
-      modal->close();
-    }
+  QStringList edited;
+  ScopedDesktopOpener opener([&edited](const QUrl& url) {
+    edited << QFileInfo(url.toLocalFile()).fileName();
+    return true;
   });
-  poll.start(10);
   CSetMgr::Instance().ResetToDefaults();
   CSetMgr::Instance().set_bPhotoResize(1);
   apptest::ScriptedDialogs dialogs;
@@ -344,7 +338,7 @@ TEST(PictureListSelect, EnterInTheWindowsListEditsAndGeneratesNothing) {
   // Through the window, as the keyboard delivers it: the dialog's default button must not fire.
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : scene.view(), &enter);
-  EXPECT_EQ(offers, 1);
+  EXPECT_EQ(edited, QStringList{"c.png"});
   EXPECT_EQ(exports, 0);
   EXPECT_TRUE(dialogs.folderTitles.isEmpty());
   EXPECT_TRUE(window.isVisible());
