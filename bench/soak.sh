@@ -14,7 +14,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/soak.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 cmake --build "$build" --target batch_batch_soak_test app_picturelist_soak_test >/dev/null
-python3 - "$work" "$count" <<'PY'
+# Debian's own Python, which has python3-pil (a python3 earlier on PATH may not).
+/usr/bin/python3 - "$work" "$count" <<'PY'
 import random, subprocess, sys
 from PIL import Image, ImageDraw
 folder, count = sys.argv[1], int(sys.argv[2])
