@@ -17,6 +17,20 @@ using namespace picturelist_test;
 
 namespace {
 
+// In the sanitizer build freed blocks wait in a quarantine, so resident memory measures that,
+// not what the program holds: there the run is made and its memory only printed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryMeasurable = false;
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
+
 long ResidentKb() {
   malloc_trim(0);
   QFile status(QStringLiteral("/proc/self/status"));
@@ -76,6 +90,7 @@ TEST(PictureListSoak, MemoryComesBackAfterClearing) {
   // A leak grows with every cycle: the later clearings stay within 10 % of the first. The first
   // may sit a little above the start level (the allocator keeps partly used pages of the scan
   // thread's and the user interface thread's arenas: 2-16 % for 20,000 pictures), never far.
+  if (!kMemoryMeasurable) return;
   EXPECT_LE(cleared[0], start * 12 / 10);
   for (size_t i = 1; i < cleared.size(); ++i) {
     EXPECT_LE(cleared[i], cleared[0] * 11 / 10) << "cycle " << i + 1;

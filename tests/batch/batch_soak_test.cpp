@@ -17,6 +17,20 @@ using namespace batchtest;
 
 namespace {
 
+// In the sanitizer build freed blocks wait in a quarantine, so resident memory measures that,
+// not what the program holds: there the run is made and its memory only printed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryMeasurable = false;
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
+
 struct Level {
   long residentKb = -1;
   int descriptors = -1;
@@ -110,7 +124,9 @@ TEST_F(Soak, ExportStaysFlat) {
       early, atEarly.residentKb / 1024.0, atEarly.descriptors, count, atEnd.residentKb / 1024.0,
       atEnd.descriptors);
   ASSERT_GT(atEarly.residentKb, 0);
-  EXPECT_LE(atEnd.residentKb, atEarly.residentKb * 11 / 10);
+  if (kMemoryMeasurable) {
+    EXPECT_LE(atEnd.residentKb, atEarly.residentKb * 11 / 10);
+  }
   EXPECT_LE(atEnd.descriptors, atEarly.descriptors);
 }
 
