@@ -7,11 +7,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -210,6 +212,34 @@ extern "C" void onInterrupt(int) {
   if (ExportJob* job = runningJob.load()) job->Cancel();
 }
 
+// For the fault tests: GALLIVO_BATCH_PAUSE="N:FIFO" holds the worker that finished the Nth
+// picture until a writer has opened and closed FIFO, so a test can change the disk mid-run
+// without guessing at timing. Unset in normal use.
+class PauseHook {
+ public:
+  PauseHook() {
+    const QString spec = qEnvironmentVariable("GALLIVO_BATCH_PAUSE");
+    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+    if (colon <= 0) return;
+    after_ = spec.left(colon).toInt();
+    fifo_ = QFile::encodeName(spec.mid(colon + 1));
+  }
+  void PictureDone() {
+    if (after_ <= 0 || ++done_ != after_) return;
+    if (FILE* f = std::fopen(fifo_.constData(), "rb")) {
+      char buffer[64];
+      while (std::fread(buffer, 1, sizeof buffer, f) > 0) {
+      }
+      std::fclose(f);
+    }
+  }
+
+ private:
+  int after_ = 0;
+  QByteArray fifo_;
+  std::atomic<int> done_{0};
+};
+
 // One export of the run: a preset's settings (or the settings as they are).
 struct Run {
   QString preset;  // empty: no preset
@@ -220,8 +250,14 @@ struct Run {
 ExportSummary RunPlan(ExportPlan plan, const Options& options) {
   ExportJob job(std::move(plan), options.workers);
   ProgressLine line(!options.quiet && isatty(STDERR_FILENO));
-  QObject::connect(&job, &ExportJob::progress, &job,
-                   [&line](int handed, int total) { line.Update(handed, total); }, Qt::DirectConnection);
+  PauseHook pause;
+  QObject::connect(
+      &job, &ExportJob::progress, &job,
+      [&line, &pause](int handed, int total) {
+        line.Update(handed, total);
+        pause.PictureDone();
+      },
+      Qt::DirectConnection);
   runningJob = &job;
   // The first signal cancels (the pictures in hand are finished); a second one ends the
   // process at once, leaving only hidden temporaries for the next run to tidy.

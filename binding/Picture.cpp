@@ -1,10 +1,16 @@
 #include "Picture.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "RegularFile.h"
 
 namespace {
 
@@ -63,8 +69,13 @@ bool PictureView::LoadHeader(const QString& path, uint32_t type) {
 bool PictureView::ExplainReadFailure(const QString& path) {
   // The engine says nothing when it cannot open the file at all.
   if (!LastError().isEmpty()) return false;
-  const QFileInfo file(path);
-  return Refuse(!file.exists() ? "file not found" : !file.isFile() ? "not a file" : "file cannot be read");
+  // The system's own words: a missing file, a link loop and a folder each say which.
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return Refuse(QString::fromLocal8Bit(std::strerror(errno)).toUtf8().constData());
+  if (!S_ISREG(st.st_mode))
+    return Refuse(QStringLiteral("not a regular file (%1)").arg(NotAFileKind(path)).toUtf8().constData());
+  return Refuse("file cannot be read");
 }
 
 bool PictureView::DecodeMemory(std::span<const uint8_t> bytes, uint32_t type) {

@@ -50,7 +50,8 @@ bool FrameCatalogue::LoadCatalogueFrom(const QString& catalogueFile, const QStri
       file.size() > kMaxCatalogueBytes)
     return false;
   QDomDocument doc;
-  if (!doc.setContent(file.read(kMaxCatalogueBytes))) return false;
+  // Read at its checked size: read(limit) would take the whole limit's memory first.
+  if (!doc.setContent(file.read(file.size()))) return false;
   folder_ = framesFolder;
   if (!folder_.isEmpty() && !folder_.endsWith(u'/')) folder_ += u'/';
   // Every "item" whose parent is a "frames" element, in document order.

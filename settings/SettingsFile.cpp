@@ -44,7 +44,8 @@ bool CSetMgr::LoadSettingsFile(const QString& path, bool removeUnreadable) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;  // not ours to delete
   std::optional<std::map<QString, QString>> values;
-  if (file.size() <= kMaxSettingsFileBytes) values = ParseSettingsDocument(file.read(kMaxSettingsFileBytes));
+  // Read at its checked size: read(limit) would take the whole limit's memory first.
+  if (file.size() <= kMaxSettingsFileBytes) values = ParseSettingsDocument(file.read(file.size()));
   file.close();
   if (!values) {
     // Unreadable: removed so the next save writes a fresh file.

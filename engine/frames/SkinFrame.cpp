@@ -167,16 +167,20 @@ bool SkinFrame::render(Image& target) {
   const PieceSize ul = P[kUpLeft], um = P[kUpMid], ur = P[kUpRight], cl = P[kCtLeft], cr = P[kCtRight],
                   bl = P[kBtLeft], bm = P[kBtMid], br = P[kBtRight];
 
-  // Edges first; each test comes before its tile, so the last may run under the corner.
+  // Edges first; each test comes before its tile, so the last may run under the corner. A
+  // tile at or past the output's end is never seen: a negative corner size in a hand-edited
+  // description would otherwise run the edge on for billions of tiles.
   if (on(kUpMid))
-    for (int64_t x = firstVisible(ul.w, um.w); x + ur.w < ow; x += um.w) pieces.lay(ul.w, 0, um.w, um.h, x, 0);
+    for (int64_t x = firstVisible(ul.w, um.w); x + ur.w < ow && x < ow; x += um.w)
+      pieces.lay(ul.w, 0, um.w, um.h, x, 0);
   if (on(kBtMid))
-    for (int64_t x = firstVisible(bl.w, bm.w); x + br.w < ow; x += bm.w)
+    for (int64_t x = firstVisible(bl.w, bm.w); x + br.w < ow && x < ow; x += bm.w)
       pieces.lay(bl.w, sh - bm.h, bm.w, bm.h, x, oh - bm.h);
   if (on(kCtLeft))
-    for (int64_t y = firstVisible(ul.h, cl.h); y + bl.h < oh; y += cl.h) pieces.lay(0, ul.h, cl.w, cl.h, 0, y);
+    for (int64_t y = firstVisible(ul.h, cl.h); y + bl.h < oh && y < oh; y += cl.h)
+      pieces.lay(0, ul.h, cl.w, cl.h, 0, y);
   if (on(kCtRight))
-    for (int64_t y = firstVisible(ur.h, cr.h); y + br.h < oh; y += cr.h)
+    for (int64_t y = firstVisible(ur.h, cr.h); y + br.h < oh && y < oh; y += cr.h)
       pieces.lay(sw - cr.w, ur.h, cr.w, cr.h, ow - cr.w, y);
   if (on(kUpLeft)) pieces.lay(0, 0, ul.w, ul.h, 0, 0);
   if (on(kUpRight)) pieces.lay(sw - ur.w, 0, ur.w, ur.h, ow - ur.w, 0);
