@@ -1,5 +1,6 @@
 #include "EditorLauncher.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -24,22 +25,26 @@ bool LaunchEditor(const QString& picturePath) {
 
 EditorOfferDialog::EditorOfferDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(idName(kId));
-  setWindowTitle(QStringLiteral("编辑图片"));
+  setWindowTitle(QCoreApplication::translate("EditorLauncher", "编辑图片"));
   setModal(true);
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
   icon->setAlignment(Qt::AlignTop);
-  auto* text = new QLabel(QStringLiteral("要编辑图片，需要先安装泽沃图片编辑器。\n\n"
-                                         "泽沃图片编辑器可以裁剪、调色、修饰图片，编辑后的图片可直接在本程序中处理。\n"
-                                         "现在打开下载页面吗？"),
+  auto* text = new QLabel(QCoreApplication::translate(
+                              "EditorLauncher",
+                              "要编辑图片，需要先安装泽沃图片编辑器。\n\n"
+                              "泽沃图片编辑器可以裁剪、调色、修饰图片，编辑后的图片可直接在本程序中处理。\n"
+                              "现在打开下载页面吗？"),
                           this);
   text->setObjectName(QStringLiteral("EditorOfferText"));
   text->setWordWrap(true);
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* get = buttons->addButton(QStringLiteral("下载编辑器"), QDialogButtonBox::AcceptRole);
+  QPushButton* get = buttons->addButton(QCoreApplication::translate("EditorLauncher", "下载编辑器"),
+                                        QDialogButtonBox::AcceptRole);
   get->setObjectName(idName(kGetEditorButton));
   get->setDefault(true);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+  QPushButton* cancel =
+      buttons->addButton(QCoreApplication::translate("EditorLauncher", "取消"), QDialogButtonBox::RejectRole);
   cancel->setObjectName(idName(kCancelButton));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,5 +1,6 @@
 #include "PictureTileView.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -21,8 +22,12 @@ const QColor kTileBorder(0xd3, 0xd9, 0xe1);
 const QColor kTileBorderHover(0x8c, 0xb4, 0xe6);
 const QColor kNameColor(0x33, 0x33, 0x33);
 
-constexpr const char* kButtonTips[kTileButtonCount] = {"左旋转图片", "右旋转图片", "编辑图片", "从列表中移除图片"};
-constexpr const char* kEmptyText = "可以将图片文件拽进来，加入处理列表。";
+constexpr const char* kButtonTips[kTileButtonCount] = {
+    QT_TRANSLATE_NOOP("PictureTileView", "左旋转图片"), QT_TRANSLATE_NOOP("PictureTileView", "右旋转图片"),
+    QT_TRANSLATE_NOOP("PictureTileView", "编辑图片"),
+    QT_TRANSLATE_NOOP("PictureTileView", "从列表中移除图片")};
+constexpr const char* kEmptyText =
+    QT_TRANSLATE_NOOP("PictureTileView", "可以将图片文件拽进来，加入处理列表。");
 
 }  // namespace
 
@@ -129,7 +134,7 @@ void PictureTileView::paintEvent(QPaintEvent* event) {
   if (n == 0) {
     p.setPen(QColor(0x80, 0x86, 0x8f));
     p.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
-               QString::fromUtf8(kEmptyText));
+               QCoreApplication::translate("PictureTileView", kEmptyText));
     return;
   }
   const auto [first, last] = VisibleRange();
@@ -243,7 +248,8 @@ void PictureTileView::mouseDoubleClickEvent(QMouseEvent* event) {
 QString PictureTileView::ToolTipAt(const QPoint& point) const {
   const int index = IndexAt(point);
   if (index < 0) return {};
-  if (const auto button = buttonAt(index, point)) return QString::fromUtf8(kButtonTips[int(*button)]);
+  if (const auto button = buttonAt(index, point))
+    return QCoreApplication::translate("PictureTileView", kButtonTips[int(*button)]);
   const PictureItem& item = model_.At(index).item;
   return item.filePath.isEmpty() ? item.path : item.filePath;
 }

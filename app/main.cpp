@@ -1,11 +1,13 @@
 // Gallivo: binds the engine, loads the settings, runs the main window, saves the settings.
 // The engine library is released last, at process exit.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QPixmap>
 
 #include "Artwork.h"
 #include "EngineApi.h"
+#include "InterfaceLanguage.h"
 #include "MainWindow.h"
 #include "MessageBoxReporter.h"
 #include "QuitSignals.h"
@@ -18,6 +20,7 @@ ZLV_EMBED_VERSION(GALLIVO_VERSION_A, GALLIVO_VERSION_B, GALLIVO_VERSION_C, GALLI
 int main(int argc, char** argv) {
   CatchQuitSignals();
   QApplication app(argc, argv);
+  InstallTranslators(app);
   QApplication::setApplicationName(QStringLiteral("Gallivo"));
   QApplication::setApplicationDisplayName(QStringLiteral("Gallivo"));
   QApplication::setApplicationVersion(QStringLiteral(GALLIVO_VERSION_TEXT));
@@ -31,7 +34,8 @@ int main(int argc, char** argv) {
   QString problem;
   if (!BindEngine(&problem)) {
     UserDialogs::Current().Inform(
-        nullptr, QStringLiteral("Gallivo 无法启动：图片引擎库无法使用。\n\n%1\n\n请重新安装 Gallivo。")
+        nullptr, QCoreApplication::translate(
+                     "main", "Gallivo 无法启动：图片引擎库无法使用。\n\n%1\n\n请重新安装 Gallivo。")
                      .arg(problem));
     return 1;
   }

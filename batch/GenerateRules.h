@@ -3,15 +3,18 @@
 // a running folder scan), the showcase GIF's name and the export folder as settings keep it.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <optional>
 
 struct SettingsData;
 
 namespace GenerateText {
-inline const QString kScanning = QStringLiteral("正在添加图片文件过程中……，请稍后点击。");
-inline const QString kFolderTitle = QStringLiteral("将文件导出到：");
-inline const QString kGifFilter = QStringLiteral("导出格式(*.gif)");
+inline QString Scanning() {
+  return QCoreApplication::translate("GenerateRules", "正在添加图片文件过程中……，请稍后点击。");
+}
+inline QString FolderTitle() { return QCoreApplication::translate("GenerateRules", "将文件导出到："); }
+inline QString GifFilter() { return QCoreApplication::translate("GenerateRules", "导出格式(*.gif)"); }
 }  // namespace GenerateText
 
 // The refusal text for a list of `pictures` with these settings, or an empty string when the
