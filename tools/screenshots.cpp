@@ -1,16 +1,20 @@
 // Drives the real windows with a few photographs in the list and writes screenshots:
 // the main window (default and larger size), the settings dialog on each page and the
-// progress window after an export. Run under Xvfb by tools/screenshots.sh.
+// progress window after an export, and Qt's own file dialog. In the interface language of the
+// environment (GALLIVO_LANG and the locale): English shots get "-en" before ".png". Run under
+// Xvfb by tools/screenshots.sh.
 // Usage: gallivo_screenshots <output folder> <export folder> <picture>...
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
 
 #include "EngineApi.h"
 #include "ExportPlan.h"
+#include "InterfaceLanguage.h"
 #include "MainWindow.h"
 #include "PictureListWidget.h"
 #include "ProgressWindow.h"
@@ -49,13 +53,18 @@ bool Shoot(QWidget* window, const QString& file) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const bool english = InstallTranslators(app) == InterfaceLanguage::English;
   QApplication::setApplicationName(QStringLiteral("Gallivo"));
   QApplication::setApplicationDisplayName(QStringLiteral("Gallivo"));
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s <output folder> <export folder> <picture>...\n", argv[0]);
     return 2;
   }
-  const QDir out(QString::fromLocal8Bit(argv[1]));
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  auto shotFile = [&](const QString& name) {
+    return folder.filePath(english ? QString(name).replace(QStringLiteral(".png"), QStringLiteral("-en.png"))
+                                   : name);
+  };
   const QString exportDir = QString::fromLocal8Bit(argv[2]);
   QString problem;
   if (!BindEngine(&problem)) {
@@ -67,7 +76,7 @@ int main(int argc, char** argv) {
   settings.set_bPhotoResize(1);
   settings.set_bPhotoFrames(1);
   settings.set_bPhotoMark(1);
-  settings.set_strMarkText(QStringLiteral("Vendaro 小店"));
+  settings.set_strMarkText(english ? QStringLiteral("Vendaro Shop") : QStringLiteral("Vendaro 小店"));
   settings.set_strExportDir(exportDir.endsWith(QLatin1Char('/')) ? exportDir
                                                                   : exportDir + QLatin1Char('/'));
 
@@ -80,9 +89,9 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) window.List().AddPath(QString::fromLocal8Bit(argv[i]));
   SpinUntil([&] { return window.List().Count() == argc - 3; }, 10000);
   Spin(3000);  // thumbnails
-  bool ok = Shoot(&window, out.filePath(QStringLiteral("main-window.png")));
+  bool ok = Shoot(&window, shotFile(QStringLiteral("main-window.png")));
   window.resize(1180, 780);
-  ok &= Shoot(&window, out.filePath(QStringLiteral("main-window-large.png")));
+  ok &= Shoot(&window, shotFile(QStringLiteral("main-window-large.png")));
   window.resize(MainWindow::kInitialWidth, MainWindow::kInitialHeight);
 
   auto* list = qobject_cast<PictureListWidget*>(window.List().Widget());
@@ -98,7 +107,7 @@ int main(int argc, char** argv) {
     dialog.show();
     SpinUntil([&] { return !dialog.PreviewRunning() && !dialog.PreviewPending(); }, 20000);
     Spin(500);
-    ok &= Shoot(&dialog, out.filePath(QString::fromLatin1(pages[page])));
+    ok &= Shoot(&dialog, shotFile(QString::fromLatin1(pages[page])));
     dialog.reject();
   }
 
@@ -107,7 +116,20 @@ int main(int argc, char** argv) {
     progress.move(200, 200);
     progress.show();
     SpinUntil([&] { return progress.IsFinished(); }, 120000);
-    ok &= Shoot(&progress, out.filePath(QStringLiteral("progress-window.png")));
+    ok &= Shoot(&progress, shotFile(QStringLiteral("progress-window.png")));
+  }
+  {
+    // Qt's own file dialog (not the desktop's), as the program's folder chooser uses it: its
+    // texts come from Qt's translations in the window's language.
+    QFileDialog chooser(&window, QCoreApplication::translate("PictureListWidget", "选择要添加的目录："),
+                        exportDir);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.resize(800, 480);
+    chooser.move(60, 60);
+    chooser.show();
+    ok &= Shoot(&chooser, shotFile(QStringLiteral("file-dialog.png")));
+    chooser.reject();
   }
   return ok ? 0 : 1;
 }

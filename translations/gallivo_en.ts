@@ -626,15 +626,15 @@ Open the download page now?</translation>
     <name>SettingsLists</name>
     <message>
         <source>较小图片（310像素宽，约20KB，适合宝贝图片）</source>
-        <translation>Small (310 px wide, about 20 KB, for listing pictures)</translation>
+        <translation>Small: 310 px, about 20 KB (listings)</translation>
     </message>
     <message>
         <source>中等图片（500像素宽，约100KB，适合宝贝描述）</source>
-        <translation>Medium (500 px wide, about 100 KB, for descriptions)</translation>
+        <translation>Medium: 500 px, about 100 KB (descriptions)</translation>
     </message>
     <message>
         <source>较大图片（700像素宽，约130KB，适合宽版宝贝描述）</source>
-        <translation>Large (700 px wide, about 130 KB, for wide descriptions)</translation>
+        <translation>Large: 700 px, about 130 KB (wide pages)</translation>
     </message>
     <message>
         <source>自定义大小 ...</source>
@@ -801,11 +801,11 @@ Open the download page now?</translation>
     <name>SettingsPanel</name>
     <message>
         <source>保存为预设...</source>
-        <translation>Save as preset...</translation>
+        <translation>Save...</translation>
     </message>
     <message>
         <source>删除预设</source>
-        <translation>Delete preset</translation>
+        <translation>Delete</translation>
     </message>
     <message>
         <source>预设：</source>
@@ -865,7 +865,7 @@ Open the download page now?</translation>
     </message>
     <message>
         <source>合并生成一张动态宝贝展示图片 - 自动切换，循环展示宝贝图片</source>
-        <translation>Animated showcase - one GIF that cycles through the pictures</translation>
+        <translation>Animated showcase - one GIF of all pictures</translation>
     </message>
     <message>
         <source>宝贝图片切换速度：</source>
@@ -881,7 +881,7 @@ Open the download page now?</translation>
     </message>
     <message>
         <source>电商主图 - 宝贝居中放在纯白方形画布上</source>
-        <translation>Listing picture - product centred on a white square canvas</translation>
+        <translation>Main picture - product centred on white square</translation>
     </message>
     <message>
         <source>修改画布设置 ...</source>

@@ -165,7 +165,7 @@ TEST_F(InterfaceLanguageTest, WindowsFollowTheEnvironment) {
       EXPECT_EQ(generate->text(), "Generate ...");
       EXPECT_EQ(dialog.windowTitle(), "More picture settings");
       EXPECT_EQ(tabs->tabText(1), "Watermark");
-      EXPECT_EQ(frames->itemText(0), "Thin grey line");
+      EXPECT_EQ(frames->itemText(0), "Thin grey");
       EXPECT_TRUE(presetItems.contains("Vendaro main picture")) << presetItems.join(u',').toStdString();
       EXPECT_EQ(markText->text(), "");
       EXPECT_EQ(markText->placeholderText(), "Type your watermark text here");
