@@ -1,6 +1,7 @@
 #include "CanvasPage.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,8 +13,8 @@
 
 #include "ColourSwatch.h"
 #include "SetMgr.h"
-#include "SettingsIds.h"
 #include "SettingsException.h"
+#include "SettingsIds.h"
 #include "UserDialogs.h"
 #include "ValidatedEdit.h"
 
@@ -43,39 +44,44 @@ void setMaxFileKB(int32_t v) { CSetMgr::Instance().set_nMaxFileKB(v); }
 CanvasPage::CanvasPage(QWidget* parent) : QWidget(parent) {
   using namespace canvasPageId;
   setObjectName(idName(kPage));
-  auto* canvasGroup = new QGroupBox(QStringLiteral("电商主图画布"), this);
-  useCanvas_ = control<QCheckBox>(kUseCanvas, canvasGroup, QStringLiteral("把宝贝居中放在纯色画布上"));
+  auto* canvasGroup = new QGroupBox(QCoreApplication::translate("CanvasPage", "电商主图画布"), this);
+  useCanvas_ = control<QCheckBox>(kUseCanvas, canvasGroup,
+                                  QCoreApplication::translate("CanvasPage", "把宝贝居中放在纯色画布上"));
   width_ = numberEdit(kWidth, canvasGroup);
   height_ = numberEdit(kHeight, canvasGroup);
   fill_ = numberEdit(kFill, canvasGroup);
   colourButton_ = control<QPushButton>(kColour, canvasGroup);
   colourButton_->setFixedWidth(48);
   colourButton_->setAutoDefault(false);
-  trim_ = control<QCheckBox>(kTrim, canvasGroup, QStringLiteral("先裁掉宝贝四周的空白边"));
-  enlarge_ = control<QCheckBox>(kEnlarge, canvasGroup, QStringLiteral("较小的图片放大到填满"));
+  trim_ = control<QCheckBox>(kTrim, canvasGroup,
+                             QCoreApplication::translate("CanvasPage", "先裁掉宝贝四周的空白边"));
+  enlarge_ = control<QCheckBox>(kEnlarge, canvasGroup,
+                                QCoreApplication::translate("CanvasPage", "较小的图片放大到填满"));
   auto* grid = new QGridLayout(canvasGroup);
   grid->addWidget(useCanvas_, 0, 0, 1, 4);
-  grid->addWidget(new QLabel(QStringLiteral("画布大小："), canvasGroup), 1, 0);
+  grid->addWidget(new QLabel(QCoreApplication::translate("CanvasPage", "画布大小："), canvasGroup), 1, 0);
   grid->addWidget(width_, 1, 1);
   grid->addWidget(new QLabel(QStringLiteral("×"), canvasGroup), 1, 2);
   grid->addWidget(height_, 1, 3);
-  grid->addWidget(new QLabel(QStringLiteral("像素"), canvasGroup), 1, 4);
-  grid->addWidget(new QLabel(QStringLiteral("宝贝占画布："), canvasGroup), 2, 0);
+  grid->addWidget(new QLabel(QCoreApplication::translate("CanvasPage", "像素"), canvasGroup), 1, 4);
+  grid->addWidget(new QLabel(QCoreApplication::translate("CanvasPage", "宝贝占画布："), canvasGroup), 2, 0);
   grid->addWidget(fill_, 2, 1);
   grid->addWidget(new QLabel(QStringLiteral("%"), canvasGroup), 2, 2);
-  grid->addWidget(new QLabel(QStringLiteral("画布颜色："), canvasGroup), 3, 0);
+  grid->addWidget(new QLabel(QCoreApplication::translate("CanvasPage", "画布颜色："), canvasGroup), 3, 0);
   grid->addWidget(colourButton_, 3, 1);
   grid->addWidget(trim_, 4, 0, 1, 5);
   grid->addWidget(enlarge_, 5, 0, 1, 5);
   grid->setColumnStretch(5, 1);
 
-  auto* capGroup = new QGroupBox(QStringLiteral("文件大小"), this);
+  auto* capGroup = new QGroupBox(QCoreApplication::translate("CanvasPage", "文件大小"), this);
   maxKB_ = numberEdit(kMaxKB, capGroup);
   auto* capGrid = new QGridLayout(capGroup);
-  capGrid->addWidget(new QLabel(QStringLiteral("每张图片不超过"), capGroup), 0, 0);
+  capGrid->addWidget(new QLabel(QCoreApplication::translate("CanvasPage", "每张图片不超过"), capGroup), 0, 0);
   capGrid->addWidget(maxKB_, 0, 1);
-  capGrid->addWidget(new QLabel(QStringLiteral("KB（0：不限）"), capGroup), 0, 2);
-  capGrid->addWidget(new QLabel(QStringLiteral("超过时自动降低质量，必要时缩小图片。"), capGroup), 1, 0, 1, 4);
+  capGrid->addWidget(new QLabel(QCoreApplication::translate("CanvasPage", "KB（0：不限）"), capGroup), 0, 2);
+  capGrid->addWidget(
+      new QLabel(QCoreApplication::translate("CanvasPage", "超过时自动降低质量，必要时缩小图片。"), capGroup),
+      1, 0, 1, 4);
   capGrid->setColumnStretch(3, 1);
 
   auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "EditorLauncher.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -21,12 +22,12 @@ bool EditPictureFile(QWidget* parent, const QString& picturePath) {
   // would block the viewer that opens it.
   const QFileInfo file(picturePath);
   if (!file.isFile()) {
-    UserDialogs::Current().Inform(parent, QStringLiteral("图片文件不存在，无法编辑：\n%1").arg(picturePath));
+    UserDialogs::Current().Inform(parent, QCoreApplication::translate("EditorLauncher", "图片文件不存在，无法编辑：\n%1").arg(picturePath));
     return false;
   }
   if (LaunchEditor(picturePath)) return true;
   if (OpenUrlWithDesktop(QUrl::fromLocalFile(file.absoluteFilePath()))) return true;
   UserDialogs::Current().Inform(parent,
-                                QStringLiteral("没有找到可以打开这张图片的程序：\n%1").arg(picturePath));
+                                QCoreApplication::translate("EditorLauncher", "没有找到可以打开这张图片的程序：\n%1").arg(picturePath));
   return false;
 }

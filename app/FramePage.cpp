@@ -1,6 +1,7 @@
 #include "FramePage.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -19,9 +20,9 @@ constexpr int kIconSide = 90;
 FramePage::FramePage(QWidget* parent) : QWidget(parent) {
   using namespace framePageId;
   setObjectName(idName(kPage));
-  useCorners_ = new QRadioButton(QStringLiteral("使用圆角"), this);
+  useCorners_ = new QRadioButton(QCoreApplication::translate("FramePage", "使用圆角"), this);
   useCorners_->setObjectName(idName(kUseCorners));
-  useFrame_ = new QRadioButton(QStringLiteral("使用边框"), this);
+  useFrame_ = new QRadioButton(QCoreApplication::translate("FramePage", "使用边框"), this);
   useFrame_->setObjectName(idName(kUseFrame));
   corners_ = new QComboBox(this);
   corners_->setObjectName(idName(kCorners));
@@ -39,7 +40,7 @@ FramePage::FramePage(QWidget* parent) : QWidget(parent) {
   const FrameCatalogue& catalogue = FrameCatalogue::Instance();
   for (int i = 0; i < catalogue.Count(); ++i) {
     const FrameEntry* entry = catalogue.Entry(i);
-    auto* item = new QListWidgetItem(entry->name, frames_);
+    auto* item = new QListWidgetItem(entry->ShownName(), frames_);
     // A preview that could not be read leaves the entry with its name only.
     if (!entry->preview.isNull()) {
       const QImage icon = entry->preview.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -49,9 +50,9 @@ FramePage::FramePage(QWidget* parent) : QWidget(parent) {
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(useCorners_, 0, 0, 1, 4);
-  layout->addWidget(new QLabel(QStringLiteral("将图片"), this), 1, 0);
+  layout->addWidget(new QLabel(QCoreApplication::translate("FramePage", "将图片"), this), 1, 0);
   layout->addWidget(corners_, 1, 1);
-  layout->addWidget(new QLabel(QStringLiteral("剪裁为"), this), 1, 2);
+  layout->addWidget(new QLabel(QCoreApplication::translate("FramePage", "剪裁为"), this), 1, 2);
   layout->addWidget(radius_, 1, 3);
   layout->addWidget(useFrame_, 2, 0, 1, 4);
   layout->addWidget(frames_, 3, 0, 1, 4);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -46,10 +47,10 @@ struct Link {
   const char* page;  // a help page of the program folder
 };
 const Link kLinks[] = {
-    {Id::kLinkGuide, "使用教程", "vd-guide.html"},
-    {Id::kLinkFaq, "常见问题", "vd-faq.html"},
-    {Id::kLinkTips, "开店技巧", "vd-tips.html"},
-    {Id::kLinkHome, "泽沃官网", "index.html"},
+    {Id::kLinkGuide, QT_TRANSLATE_NOOP("MainWindow", "使用教程"), "vd-guide.html"},
+    {Id::kLinkFaq, QT_TRANSLATE_NOOP("MainWindow", "常见问题"), "vd-faq.html"},
+    {Id::kLinkTips, QT_TRANSLATE_NOOP("MainWindow", "开店技巧"), "vd-tips.html"},
+    {Id::kLinkHome, QT_TRANSLATE_NOOP("MainWindow", "泽沃官网"), "index.html"},
 };
 
 QLabel* MakeLink(QWidget* parent, const QString& objectName, const QString& caption,
@@ -93,25 +94,28 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
                                : MakeDefaultSettingsPane(list_->Supply(), this);
   settings_->Widget()->setParent(this);
 
-  addPictures_ = MakeIdButton(this, Id::kAddPictures, QStringLiteral("添加图片..."));
-  addFolder_ = MakeIdButton(this, Id::kAddFolder, QStringLiteral("添加文件夹..."));
-  clearList_ = MakeIdButton(this, Id::kClearList, QStringLiteral("清空列表"));
-  generate_ = MakeIdButton(this, Id::kGenerate, QStringLiteral("生成图片 ..."));
+  addPictures_ =
+      MakeIdButton(this, Id::kAddPictures, QCoreApplication::translate("MainWindow", "添加图片..."));
+  addFolder_ = MakeIdButton(this, Id::kAddFolder, QCoreApplication::translate("MainWindow", "添加文件夹..."));
+  clearList_ = MakeIdButton(this, Id::kClearList, QCoreApplication::translate("MainWindow", "清空列表"));
+  generate_ = MakeIdButton(this, Id::kGenerate, QCoreApplication::translate("MainWindow", "生成图片 ..."));
   QFont bold = generate_->font();
   bold.setBold(true);
   generate_->setFont(bold);
-  pkvToJpg_ = new QCheckBox(QStringLiteral("将pkv格式转换成jpg格式"), this);
+  pkvToJpg_ = new QCheckBox(QCoreApplication::translate("MainWindow", "将pkv格式转换成jpg格式"), this);
   pkvToJpg_->setObjectName(idName(Id::kPkvToJpg));
   pkvToJpg_->setChecked(CSetMgr::Instance().bPkvToJpg() != 0);
   pkvToJpg_->hide();
   for (const Link& link : kLinks) {
     const QUrl target = MakerSite::LocalPage(QLatin1String(link.page));
-    QLabel* label = MakeLink(this, idName(link.id), QString::fromUtf8(link.caption), target.toString());
+    QLabel* label =
+        MakeLink(this, idName(link.id), QCoreApplication::translate("MainWindow", link.caption), target.toString());
     // The address itself, not the label's href text: a program folder may hold any character.
     connect(label, &QLabel::linkActivated, this, [target] { OpenUrlWithDesktop(target); });
     links_.push_back(label);
   }
-  about_ = MakeLink(this, QStringLiteral("about"), QStringLiteral("关于"), QStringLiteral("about:"));
+  about_ = MakeLink(this, QStringLiteral("about"), QCoreApplication::translate("MainWindow", "关于"),
+                    QStringLiteral("about:"));
   connect(about_, &QLabel::linkActivated, this, &MainWindow::ShowAbout);
 
   connect(addPictures_, &QPushButton::clicked, this, [this] { list_->AddPictures(); });
@@ -194,21 +198,22 @@ void MainWindow::paintEvent(QPaintEvent*) {
   headline.setBold(true);
   p.setFont(headline);
   p.drawText(QRect(10, 6, w - 20, 28), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("简单2步，批量制作精美Vendaro图片！"));
+             QCoreApplication::translate("MainWindow", "简单2步，批量制作精美Vendaro图片！"));
 
   QFont caption = font();
   caption.setBold(true);
   p.setFont(caption);
-  p.drawText(QRect(50, 40, 200, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("添加图片"));
+  p.drawText(QRect(50, 40, 200, 22), Qt::AlignLeft | Qt::AlignVCenter,
+             QCoreApplication::translate("MainWindow", "添加图片"));
   p.drawText(QRect(w - 370, 40, 200, 22), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("图片生成设置"));
+             QCoreApplication::translate("MainWindow", "图片生成设置"));
 
   QFont hint = font();
   hint.setPixelSize(12);
   p.setFont(hint);
   p.setPen(kHintGrey);
   p.drawText(QRect(30, h - 42, w - 30 - 200, 26), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("提示：双击图片可启用泽沃图片编辑器编辑图片。"));
+             QCoreApplication::translate("MainWindow", "提示：双击图片可启用泽沃图片编辑器编辑图片。"));
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -224,7 +229,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  menu.addAction(QStringLiteral("关于 Gallivo(&A)..."), this, &MainWindow::ShowAbout);
+  menu.addAction(QCoreApplication::translate("MainWindow", "关于 Gallivo(&A)..."), this,
+                 &MainWindow::ShowAbout);
   menu.exec(event->globalPos());
 }
 
@@ -250,7 +256,7 @@ void MainWindow::done(int result) {
 
 void MainWindow::ClearList() {
   if (list_->IsScanning()) {
-    UserDialogs::Current().Inform(this, GenerateText::kScanning);
+    UserDialogs::Current().Inform(this, GenerateText::Scanning());
     return;
   }
   list_->RemoveAll();
@@ -286,10 +292,10 @@ void MainWindow::GenerateWithPresets(const QStringList& presets) {
     return;
   }
   if (settings.bPhotoGIF()) {
-    dialogs.Inform(this, GenerateText::kShowcaseWithPresets);
+    dialogs.Inform(this, GenerateText::ShowcaseWithPresets());
     return;
   }
-  const QString folder = dialogs.ChooseFolder(this, GenerateText::kFolderTitle);
+  const QString folder = dialogs.ChooseFolder(this, GenerateText::FolderTitle());
   if (folder.isEmpty()) return;
   PresetOutputs made = MakePresetOutputs(settings, presets, folder);
   if (!made.Ok()) {
@@ -326,7 +332,7 @@ bool MainWindow::ChooseDestination() {
     settings.set_strGIFPath(gif);
     return true;
   }
-  const QString folder = dialogs.ChooseFolder(this, GenerateText::kFolderTitle);
+  const QString folder = dialogs.ChooseFolder(this, GenerateText::FolderTitle());
   if (folder.isEmpty()) return false;
   settings.set_strExportDir(AsExportFolder(folder));
   return true;

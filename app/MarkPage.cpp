@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -20,6 +21,7 @@
 
 #include "ColourSwatch.h"
 #include "MakerSite.h"
+#include "MarkTextPrompt.h"
 #include "SetMgr.h"
 #include "SettingsIds.h"
 #include "SettingsLists.h"
@@ -89,10 +91,13 @@ MarkPage::MarkPage(const QStringList& fonts, QWidget* parent) : QWidget(parent) 
 
 void MarkPage::build(const QStringList& fonts) {
   using namespace markPageId;
-  auto* kindGroup = new QGroupBox(QStringLiteral("水印类型"), this);
-  textMode_ = control<QRadioButton>(kTextMode, kindGroup, QStringLiteral("文字水印"));
-  pictureMode_ = control<QRadioButton>(kPictureMode, kindGroup, QStringLiteral("图片水印"));
+  auto* kindGroup = new QGroupBox(QCoreApplication::translate("MarkPage", "水印类型"), this);
+  textMode_ =
+      control<QRadioButton>(kTextMode, kindGroup, QCoreApplication::translate("MarkPage", "文字水印"));
+  pictureMode_ =
+      control<QRadioButton>(kPictureMode, kindGroup, QCoreApplication::translate("MarkPage", "图片水印"));
   text_ = control<QPlainTextEdit>(kText, kindGroup);
+  text_->setPlaceholderText(markTextPrompt::Placeholder());
   text_->setMaximumHeight(60);
   font_ = control<QComboBox>(kFont, kindGroup);
   font_->setEditable(true);
@@ -100,7 +105,8 @@ void MarkPage::build(const QStringList& fonts) {
   font_->addItems(fonts);
   font_->setMinimumWidth(150);
   auto* moreFonts = control<QLabel>(kMoreFonts, kindGroup,
-                                    QStringLiteral("<a href=\"%1\">更多字体</a>").arg(QLatin1String(kMoreFontsPage)));
+                                    QCoreApplication::translate("MarkPage", "<a href=\"%1\">更多字体</a>")
+                                        .arg(QLatin1String(kMoreFontsPage)));
   moreFonts->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   connect(moreFonts, &QLabel::linkActivated, this,
           [] { OpenUrlWithDesktop(MakerSite::LocalPage(QLatin1String(kMoreFontsPage))); });
@@ -108,30 +114,37 @@ void MarkPage::build(const QStringList& fonts) {
   fontSize_->setEditable(true);
   fontSize_->setInsertPolicy(QComboBox::NoInsert);
   fontSize_->addItems(settingsLists::FontSizes());
-  bold_ = control<QCheckBox>(kBold, kindGroup, QStringLiteral("粗体"));
-  italic_ = control<QCheckBox>(kItalic, kindGroup, QStringLiteral("斜体"));
-  underline_ = control<QCheckBox>(kUnderline, kindGroup, QStringLiteral("下划线"));
+  bold_ = control<QCheckBox>(kBold, kindGroup, QCoreApplication::translate("MarkPage", "粗体"));
+  italic_ = control<QCheckBox>(kItalic, kindGroup, QCoreApplication::translate("MarkPage", "斜体"));
+  underline_ = control<QCheckBox>(kUnderline, kindGroup, QCoreApplication::translate("MarkPage", "下划线"));
   colourButton_ = control<QPushButton>(kColour, kindGroup);
   colourButton_->setFixedWidth(48);
   path_ = control<QLineEdit>(kPicturePath, kindGroup);
-  chooseFile_ = control<QPushButton>(kChooseFile, kindGroup, QStringLiteral("选择水印文件 ..."));
+  chooseFile_ = control<QPushButton>(kChooseFile, kindGroup,
+                                     QCoreApplication::translate("MarkPage", "选择水印文件 ..."));
 
   auto* kind = new QVBoxLayout(kindGroup);
   kind->addWidget(textMode_);
   kind->addWidget(text_);
-  kind->addLayout(row({control<QLabel>(kFontLabel, kindGroup, QStringLiteral("字体：")), font_, moreFonts}));
-  kind->addLayout(row({new QLabel(QStringLiteral("字体大小："), kindGroup), fontSize_}));
-  kind->addLayout(row({new QLabel(QStringLiteral("文字样式："), kindGroup), bold_, italic_, underline_}));
-  kind->addLayout(row({new QLabel(QStringLiteral("文字颜色："), kindGroup), colourButton_}));
+  kind->addLayout(
+      row({control<QLabel>(kFontLabel, kindGroup, QCoreApplication::translate("MarkPage", "字体：")), font_,
+           moreFonts}));
+  kind->addLayout(
+      row({new QLabel(QCoreApplication::translate("MarkPage", "字体大小："), kindGroup), fontSize_}));
+  kind->addLayout(row({new QLabel(QCoreApplication::translate("MarkPage", "文字样式："), kindGroup), bold_,
+                       italic_, underline_}));
+  kind->addLayout(
+      row({new QLabel(QCoreApplication::translate("MarkPage", "文字颜色："), kindGroup), colourButton_}));
   kind->addWidget(pictureMode_);
   auto* pathRow = new QHBoxLayout;
   pathRow->addWidget(path_, 1);
   pathRow->addWidget(chooseFile_);
   kind->addLayout(pathRow);
 
-  auto* placeGroup = new QGroupBox(QStringLiteral("水印位置"), this);
-  atPosition_ = control<QRadioButton>(kAtPosition, placeGroup, QStringLiteral("在"));
-  tiled_ = control<QRadioButton>(kTiled, placeGroup, QStringLiteral("在整张图片上重复平铺水印"));
+  auto* placeGroup = new QGroupBox(QCoreApplication::translate("MarkPage", "水印位置"), this);
+  atPosition_ = control<QRadioButton>(kAtPosition, placeGroup, QCoreApplication::translate("MarkPage", "在"));
+  tiled_ = control<QRadioButton>(kTiled, placeGroup,
+                                 QCoreApplication::translate("MarkPage", "在整张图片上重复平铺水印"));
   position_ = control<QComboBox>(kPosition, placeGroup);
   position_->addItems(settingsLists::Positions());
   firstLabel_ = control<QLabel>(kFirstLabel, placeGroup);
@@ -153,7 +166,9 @@ void MarkPage::build(const QStringList& fonts) {
   for (QLineEdit* e : {firstMargin_, secondMargin_, spacing_, rows_, rotation_, transparency_}) e->setMaximumWidth(56);
 
   auto* place = new QGridLayout(placeGroup);
-  place->addLayout(row({atPosition_, position_, new QLabel(QStringLiteral("显示水印"), placeGroup)}), 0, 0, 1, 4);
+  place->addLayout(row({atPosition_, position_,
+                        new QLabel(QCoreApplication::translate("MarkPage", "显示水印"), placeGroup)}),
+                   0, 0, 1, 4);
   place->addWidget(firstLabel_, 1, 0);
   place->addWidget(firstMargin_, 1, 1);
   place->addWidget(firstUnit_, 1, 2);
@@ -161,16 +176,19 @@ void MarkPage::build(const QStringList& fonts) {
   place->addWidget(secondMargin_, 2, 1);
   place->addWidget(secondUnit_, 2, 2);
   place->addWidget(tiled_, 3, 0, 1, 4);
-  place->addLayout(row({new QLabel(QStringLiteral("水印间距："), placeGroup), spacing_,
-                        new QLabel(QStringLiteral("像素，平铺"), placeGroup), rows_,
-                        new QLabel(QStringLiteral("行（0行：平铺整张图像）"), placeGroup)}),
-                   4, 0, 1, 4);
-  place->addLayout(row({new QLabel(QStringLiteral("旋转角度："), placeGroup), rotationSlider_, rotation_,
-                        new QLabel(QStringLiteral("度"), placeGroup)}),
-                   5, 0, 1, 4);
-  place->addLayout(row({new QLabel(QStringLiteral("透明度："), placeGroup), transparencySlider_, transparency_,
-                        new QLabel(QStringLiteral("％"), placeGroup)}),
-                   6, 0, 1, 4);
+  place->addLayout(
+      row({new QLabel(QCoreApplication::translate("MarkPage", "水印间距："), placeGroup), spacing_,
+           new QLabel(QCoreApplication::translate("MarkPage", "像素，平铺"), placeGroup), rows_,
+           new QLabel(QCoreApplication::translate("MarkPage", "行（0行：平铺整张图像）"), placeGroup)}),
+      4, 0, 1, 4);
+  place->addLayout(
+      row({new QLabel(QCoreApplication::translate("MarkPage", "旋转角度："), placeGroup), rotationSlider_,
+           rotation_, new QLabel(QCoreApplication::translate("MarkPage", "度"), placeGroup)}),
+      5, 0, 1, 4);
+  place->addLayout(
+      row({new QLabel(QCoreApplication::translate("MarkPage", "透明度："), placeGroup), transparencySlider_,
+           transparency_, new QLabel(QCoreApplication::translate("MarkPage", "％"), placeGroup)}),
+      6, 0, 1, 4);
   place->setColumnStretch(3, 1);
 
   auto* layout = new QVBoxLayout(this);
@@ -289,9 +307,10 @@ void MarkPage::fontSizeLeft() {
 
 void MarkPage::chooseFile() {
   const QString file = UserDialogs::Current().OpenFile(
-      this, QStringLiteral("选择水印文件"),
-      QStringLiteral("支持的水印格式(*.png;*.gif;*.bmp;*.tiff;*.wmf;*.jpg) "
-                     "(*.png *.gif *.bmp *.tiff *.wmf *.jpg *.jpeg *.jpe)"));
+      this, QCoreApplication::translate("MarkPage", "选择水印文件"),
+      QCoreApplication::translate("MarkPage",
+                                  "支持的水印格式(*.png;*.gif;*.bmp;*.tiff;*.wmf;*.jpg) "
+                                  "(*.png *.gif *.bmp *.tiff *.wmf *.jpg *.jpeg *.jpe)"));
   // A folder is no watermark file.
   if (!file.isEmpty() && QFileInfo(file).isFile()) path_->setText(file);
   pictureMode_->setChecked(true);
@@ -320,7 +339,8 @@ void MarkPage::MarkPageToSettings() {
   if (textMode_->isChecked()) s.set_nMarkStyle(0);
   if (pictureMode_->isChecked()) s.set_nMarkStyle(1);
   // The edit turns "\r\n" into "\n": only text the user touched replaces the stored one.
-  if (text_->document()->isModified()) s.set_strMarkText(text_->toPlainText());
+  if (text_->document()->isModified())
+    s.set_strMarkText(markTextPrompt::ToStore(text_->toPlainText(), s.strMarkText()));
   s.set_strMarkFont(font_->currentText());
   trySet([&] { s.set_nMarkFontSize(TypedNumber(fontSize_->currentText())); });
   s.set_bMarkFontBold(bold_->isChecked() ? 1 : 0);
@@ -345,7 +365,7 @@ void MarkPage::MarkPageFromSettings() {
   const CSetMgr& s = CSetMgr::Instance();
   filling_ = true;
   checkPair(textMode_, pictureMode_, s.nMarkStyle());
-  text_->setPlainText(s.strMarkText());
+  text_->setPlainText(markTextPrompt::Shown(s.strMarkText()));
   const int font = font_->findText(s.strMarkFont(), Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (font >= 0) {
     font_->setCurrentIndex(font);

@@ -1,5 +1,6 @@
 #include "PictureListWidget.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -80,7 +81,8 @@ void PictureListWidget::AddPictures() {
 }
 
 void PictureListWidget::AddFolder() {
-  const QString folder = UserDialogs::Current().ChooseFolder(this, QStringLiteral("选择要添加的目录："));
+  const QString folder = UserDialogs::Current().ChooseFolder(
+      this, QCoreApplication::translate("PictureListWidget", "选择要添加的目录："));
   if (!folder.isEmpty()) QueueFolderScan(folder);
 }
 

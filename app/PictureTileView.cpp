@@ -1,6 +1,7 @@
 #include "PictureTileView.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -27,8 +28,12 @@ const QColor kSelectedFill(0xcc, 0xe1, 0xfa);
 const QColor kSelectedBorder(0x3d, 0x8e, 0xe6);
 const QColor kDropMark(0x1f, 0x6f, 0xd0);
 
-constexpr const char* kButtonTips[kTileButtonCount] = {"左旋转图片", "右旋转图片", "编辑图片", "从列表中移除图片"};
-constexpr const char* kEmptyText = "可以将图片文件拽进来，加入处理列表。";
+constexpr const char* kButtonTips[kTileButtonCount] = {
+    QT_TRANSLATE_NOOP("PictureTileView", "左旋转图片"), QT_TRANSLATE_NOOP("PictureTileView", "右旋转图片"),
+    QT_TRANSLATE_NOOP("PictureTileView", "编辑图片"),
+    QT_TRANSLATE_NOOP("PictureTileView", "从列表中移除图片")};
+constexpr const char* kEmptyText =
+    QT_TRANSLATE_NOOP("PictureTileView", "可以将图片文件拽进来，加入处理列表。");
 
 }  // namespace
 
@@ -240,7 +245,7 @@ void PictureTileView::paintEvent(QPaintEvent* event) {
   if (n == 0) {
     p.setPen(QColor(0x80, 0x86, 0x8f));
     p.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
-               QString::fromUtf8(kEmptyText));
+               QCoreApplication::translate("PictureTileView", kEmptyText));
     return;
   }
   const auto [first, last] = VisibleRange();
@@ -467,7 +472,8 @@ void PictureTileView::keyPressEvent(QKeyEvent* event) {
 QString PictureTileView::ToolTipAt(const QPoint& point) const {
   const int index = IndexAt(point);
   if (index < 0) return {};
-  if (const auto button = buttonAt(index, point)) return QString::fromUtf8(kButtonTips[int(*button)]);
+  if (const auto button = buttonAt(index, point))
+    return QCoreApplication::translate("PictureTileView", kButtonTips[int(*button)]);
   const PictureItem& item = model_.At(index).item;
   return item.filePath.isEmpty() ? item.path : item.filePath;
 }

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,38 +23,44 @@ namespace Id = ProgressWindowId;
 }  // namespace
 
 QString ProgressText(int handed, int total) {
-  return QStringLiteral("正在导出文件 ...\n\n已经完成 %1 个文件，共 %2 个文件。").arg(handed).arg(total);
+  return QCoreApplication::translate("ProgressWindow",
+                                     "正在导出文件 ...\n\n已经完成 %1 个文件，共 %2 个文件。")
+      .arg(handed)
+      .arg(total);
 }
 
 QString CompletionText(const ExportSummary& summary) {
   // The texts state what is on disk: the files written (a picture that failed wrote none) and,
   // for a showcase, whether its one GIF exists.
   if (summary.showcase && !summary.gifWritten)
-    return summary.Cancelled() ? QStringLiteral(" 导出已取消，未生成动态展示图片！")
-                               : QStringLiteral(" 未能生成动态展示图片！");
+    return summary.Cancelled()
+               ? QCoreApplication::translate("ProgressWindow", " 导出已取消，未生成动态展示图片！")
+               : QCoreApplication::translate("ProgressWindow", " 未能生成动态展示图片！");
   if (summary.Cancelled() || !summary.failures.isEmpty())
-    return QStringLiteral(" 已经导出 %1 个文件！").arg(summary.showcase ? 1 : summary.written);
-  return QStringLiteral(" %1 个文件全部导出完成！").arg(summary.total);
+    return QCoreApplication::translate("ProgressWindow", " 已经导出 %1 个文件！")
+        .arg(summary.showcase ? 1 : summary.written);
+  return QCoreApplication::translate("ProgressWindow", " %1 个文件全部导出完成！").arg(summary.total);
 }
 
-QString PrePassText() { return QStringLiteral("正在进行GIF预处理 ..."); }
+QString PrePassText() { return QCoreApplication::translate("ProgressWindow", "正在进行GIF预处理 ..."); }
 
 QString FailureText(FailureKind kind) {
   switch (kind) {
     case FailureKind::None: return {};
-    case FailureKind::Unreadable: return QStringLiteral("无法读取图片");
-    case FailureKind::FrameMissing: return QStringLiteral("边框文件不存在");
-    case FailureKind::WatermarkMissing: return QStringLiteral("水印图片不存在");
-    case FailureKind::WriteFailed: return QStringLiteral("无法写入文件");
+    case FailureKind::Unreadable: return QCoreApplication::translate("ProgressWindow", "无法读取图片");
+    case FailureKind::FrameMissing: return QCoreApplication::translate("ProgressWindow", "边框文件不存在");
+    case FailureKind::WatermarkMissing:
+      return QCoreApplication::translate("ProgressWindow", "水印图片不存在");
+    case FailureKind::WriteFailed: return QCoreApplication::translate("ProgressWindow", "无法写入文件");
     case FailureKind::Other: break;
   }
-  return QStringLiteral("处理失败");
+  return QCoreApplication::translate("ProgressWindow", "处理失败");
 }
 
 ProgressWindow::ProgressWindow(ExportPlan plan, QWidget* parent) : QDialog(parent) {
   qRegisterMetaType<ExportSummary>();
   setObjectName(idName(Id::kDialog));
-  setWindowTitle(QStringLiteral("导出进度"));
+  setWindowTitle(QCoreApplication::translate("ProgressWindow", "导出进度"));
   setModal(true);
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
@@ -73,7 +80,7 @@ ProgressWindow::ProgressWindow(ExportPlan plan, QWidget* parent) : QDialog(paren
   failureSummary_->setWordWrap(true);
   failureToggle_ = new QToolButton(this);
   failureToggle_->setObjectName(QStringLiteral("failureToggle"));
-  failureToggle_->setText(QStringLiteral("查看详细信息"));
+  failureToggle_->setText(QCoreApplication::translate("ProgressWindow", "查看详细信息"));
   failureToggle_->setCheckable(true);
   failureToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   failureToggle_->setArrowType(Qt::RightArrow);
@@ -81,7 +88,8 @@ ProgressWindow::ProgressWindow(ExportPlan plan, QWidget* parent) : QDialog(paren
   failureList_ = new QTreeWidget(this);
   failureList_->setObjectName(QStringLiteral("failureList"));
   failureList_->setColumnCount(2);
-  failureList_->setHeaderLabels({QStringLiteral("图片"), QStringLiteral("原因")});
+  failureList_->setHeaderLabels({QCoreApplication::translate("ProgressWindow", "图片"),
+                                 QCoreApplication::translate("ProgressWindow", "原因")});
   failureList_->setRootIsDecorated(false);
   failureList_->header()->setStretchLastSection(true);
   failureList_->setMinimumHeight(120);
@@ -94,9 +102,10 @@ ProgressWindow::ProgressWindow(ExportPlan plan, QWidget* parent) : QDialog(paren
     adjustSize();
   });
 
-  close_ = MakeIdButton(this, Id::kClose, QStringLiteral("取消导出文件"));
-  nextBatch_ = MakeIdButton(this, Id::kNextBatch, QStringLiteral("处理下一批文件 ..."));
-  open_ = MakeIdButton(this, Id::kOpen, QStringLiteral("打开导出目录 ..."));
+  close_ = MakeIdButton(this, Id::kClose, QCoreApplication::translate("ProgressWindow", "取消导出文件"));
+  nextBatch_ =
+      MakeIdButton(this, Id::kNextBatch, QCoreApplication::translate("ProgressWindow", "处理下一批文件 ..."));
+  open_ = MakeIdButton(this, Id::kOpen, QCoreApplication::translate("ProgressWindow", "打开导出目录 ..."));
   nextBatch_->hide();
   open_->hide();
   connect(close_, &QPushButton::clicked, this, &ProgressWindow::reject);
@@ -155,11 +164,11 @@ void ProgressWindow::OnFinished(const ExportSummary& summary) {
   bar_->setValue(bar_->maximum());
   status_->setText(CompletionText(summary));
   ShowFailures(summary);
-  if (summary.showcase) open_->setText(QStringLiteral("打开生成图片"));
+  if (summary.showcase) open_->setText(QCoreApplication::translate("ProgressWindow", "打开生成图片"));
   // A showcase without its GIF has nothing to open.
   open_->setVisible(!summary.showcase || summary.gifWritten);
   nextBatch_->show();
-  close_->setText(QStringLiteral("关闭"));
+  close_->setText(QCoreApplication::translate("ProgressWindow", "关闭"));
   close_->setEnabled(true);
   // Give back the pages the run's pictures used.
   malloc_trim(0);
@@ -173,7 +182,8 @@ void ProgressWindow::ShowFailures(const ExportSummary& summary) {
   for (const PictureFailure& failure : summary.failures) {
     QString why = failure.detail.isEmpty()
                       ? FailureText(failure.kind)
-                      : FailureText(failure.kind) + QStringLiteral("（") + failure.detail + QStringLiteral("）");
+                      : FailureText(failure.kind) + QCoreApplication::translate("ProgressWindow", "（") +
+                            failure.detail + QCoreApplication::translate("ProgressWindow", "）");
     // A run of several presets says which one's file is missing.
     if (!failure.outputName.isEmpty()) why = GenerateText::PresetRefusal(failure.outputName, why);
     auto* item = new QTreeWidgetItem(failureList_, {failure.source, why});
@@ -182,11 +192,13 @@ void ProgressWindow::ShowFailures(const ExportSummary& summary) {
   }
   QStringList lines;
   if (!summary.failures.isEmpty())
-    lines << QStringLiteral("%1 个图片未能导出。").arg(summary.failures.size());
+    lines
+        << QCoreApplication::translate("ProgressWindow", "%1 个图片未能导出。").arg(summary.failures.size());
   if (summary.showcase && !summary.gifWritten && !summary.Cancelled())
     lines << (summary.gifError.isEmpty()
-                  ? QStringLiteral("动态展示图片未能保存。")
-                  : QStringLiteral("动态展示图片未能保存：%1").arg(summary.gifError));
+                  ? QCoreApplication::translate("ProgressWindow", "动态展示图片未能保存。")
+                  : QCoreApplication::translate("ProgressWindow", "动态展示图片未能保存：%1")
+                        .arg(summary.gifError));
   failureSummary_->setText(lines.join(QLatin1Char('\n')));
   failureSummary_->setVisible(!lines.isEmpty());
   failureToggle_->setVisible(!summary.failures.isEmpty());

@@ -1,5 +1,6 @@
 #include "SettingsDialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,8 +9,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "ExportPlan.h"
 #include "CanvasPage.h"
+#include "ExportPlan.h"
 #include "FontList.h"
 #include "FramePage.h"
 #include "MarkPage.h"
@@ -20,26 +21,30 @@
 #include "SettingsIds.h"
 #include "UserDialogs.h"
 
-QString SettingsDialog::EmptyListStatus() { return QStringLiteral("您还未导入任何图像 ..."); }
-QString SettingsDialog::BusyStatus() { return QStringLiteral("正在生成预览 ..."); }
+QString SettingsDialog::EmptyListStatus() {
+  return QCoreApplication::translate("SettingsDialog", "您还未导入任何图像 ...");
+}
+QString SettingsDialog::BusyStatus() {
+  return QCoreApplication::translate("SettingsDialog", "正在生成预览 ...");
+}
 
 SettingsDialog::SettingsDialog(const PictureSupply* pictures, int page, QWidget* parent)
     : QDialog(parent), pictures_(pictures) {
   using namespace dialogId;
   setObjectName(idName(kDialog));
-  setWindowTitle(QStringLiteral("更多图片生成设置"));
+  setWindowTitle(QCoreApplication::translate("SettingsDialog", "更多图片生成设置"));
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(idName(kTabs));
   framePage_ = new FramePage(tabs_);
   markPage_ = new MarkPage(FontList(), tabs_);
-  tabs_->addTab(framePage_, QStringLiteral("边框/圆角设置"));
+  tabs_->addTab(framePage_, QCoreApplication::translate("SettingsDialog", "边框/圆角设置"));
   canvasPage_ = new CanvasPage(tabs_);
-  tabs_->addTab(markPage_, QStringLiteral("水印设置"));
-  tabs_->addTab(canvasPage_, QStringLiteral("画布/大小设置"));
+  tabs_->addTab(markPage_, QCoreApplication::translate("SettingsDialog", "水印设置"));
+  tabs_->addTab(canvasPage_, QCoreApplication::translate("SettingsDialog", "画布/大小设置"));
   tabs_->setCurrentIndex(page == 1 || page == 2 ? page : 0);
 
-  auto* previewGroup = new QGroupBox(QStringLiteral("效果预览"), this);
+  auto* previewGroup = new QGroupBox(QCoreApplication::translate("SettingsDialog", "效果预览"), this);
   preview_ = new PreviewArea(previewGroup);
   preview_->setObjectName(idName(kPreviewArea));
   auto* groupLayout = new QVBoxLayout(previewGroup);
@@ -49,23 +54,23 @@ SettingsDialog::SettingsDialog(const PictureSupply* pictures, int page, QWidget*
   weight_->setObjectName(idName(kWeight));
   groupLayout->addWidget(weight_);
   // The buttons are the dialog's own children: the watermark page uses the same numbers.
-  previous_ = new QPushButton(QStringLiteral("上一张"), this);
+  previous_ = new QPushButton(QCoreApplication::translate("SettingsDialog", "上一张"), this);
   previous_->setObjectName(idName(kPrevious));
   previous_->setAutoDefault(false);
-  next_ = new QPushButton(QStringLiteral("下一张"), this);
+  next_ = new QPushButton(QCoreApplication::translate("SettingsDialog", "下一张"), this);
   next_->setObjectName(idName(kNext));
   next_->setAutoDefault(false);
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  auto* ok = new QPushButton(QCoreApplication::translate("SettingsDialog", "确定"), this);
   ok->setObjectName(idName(kOk));
   ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  auto* cancel = new QPushButton(QCoreApplication::translate("SettingsDialog", "取消"), this);
   cancel->setObjectName(idName(kCancel));
   cancel->setAutoDefault(false);
 
   auto* right = new QVBoxLayout;
   right->addWidget(previewGroup, 1);
   auto* changeRow = new QHBoxLayout;
-  changeRow->addWidget(new QLabel(QStringLiteral("换张图片："), this));
+  changeRow->addWidget(new QLabel(QCoreApplication::translate("SettingsDialog", "换张图片："), this));
   changeRow->addWidget(previous_);
   changeRow->addWidget(next_);
   changeRow->addStretch(1);
@@ -166,7 +171,8 @@ void SettingsDialog::ShowNext() {
 
 QString SettingsDialog::WeightText(int64_t bytes, int quality, bool capped) {
   const int64_t kb = (bytes + 1023) / 1024;
-  return capped ? QStringLiteral("约 %1 KB（质量 %2）").arg(kb).arg(quality) : QStringLiteral("约 %1 KB").arg(kb);
+  return capped ? QCoreApplication::translate("SettingsDialog", "约 %1 KB（质量 %2）").arg(kb).arg(quality)
+                : QCoreApplication::translate("SettingsDialog", "约 %1 KB").arg(kb);
 }
 
 void SettingsDialog::previewArrived(const QImage& picture) {
@@ -207,7 +213,8 @@ void SettingsDialog::accept() {
   if (closed_) return;
   if (markPage_->PictureMode() && markPage_->PicturePath().isEmpty()) {
     UserDialogs::Current().Inform(
-        this, QStringLiteral("您尚未添加水印文件。请点击“选择水印文件...”按钮，选择一个水印文件。"));
+        this, QCoreApplication::translate(
+                  "SettingsDialog", "您尚未添加水印文件。请点击“选择水印文件...”按钮，选择一个水印文件。"));
     return;
   }
   finish(true);

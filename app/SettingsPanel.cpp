@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,11 +16,12 @@
 #include "FrameCatalogue.h"
 #include "FrameItemDelegate.h"
 #include "GifSpeed.h"
+#include "MarkTextPrompt.h"
+#include "Presets.h"
 #include "SetMgr.h"
 #include "SettingsDialog.h"
 #include "SettingsIds.h"
 #include "SettingsLists.h"
-#include "Presets.h"
 #include "SizeEstimate.h"
 #include "SizeEstimator.h"
 #include "UpDownControl.h"
@@ -95,55 +97,69 @@ void SettingsPanel::build() {
 
   presetList_ = control<QComboBox>(kPresetList, this);
   presetList_->setMinimumWidth(160);
-  savePreset_ = MakeIdButton(this, kSavePreset, QStringLiteral("保存为预设..."));
-  deletePreset_ = MakeIdButton(this, kDeletePreset, QStringLiteral("删除预设"));
+  savePreset_ =
+      MakeIdButton(this, kSavePreset, QCoreApplication::translate("SettingsPanel", "保存为预设..."));
+  deletePreset_ = MakeIdButton(this, kDeletePreset, QCoreApplication::translate("SettingsPanel", "删除预设"));
   presetState_ = label(kPresetState, QString(), this);
   runPresetsButton_ = MakeIdButton(this, kRunPresets, QString());
-  layout->addLayout(row({label(kPresetLabel, QStringLiteral("预设："), this), presetList_, presetState_, savePreset_,
-                         deletePreset_, runPresetsButton_}));
+  layout->addLayout(row({label(kPresetLabel, QCoreApplication::translate("SettingsPanel", "预设："), this),
+                         presetList_, presetState_, savePreset_, deletePreset_, runPresetsButton_}));
   showRunPresets();
   fillPresets(QString());
 
-  resizeCheck_ = control<QCheckBox>(kResizeCheck, this, QStringLiteral("图片瘦身 - 批量修改图片尺寸，节省图片空间！"));
+  resizeCheck_ = control<QCheckBox>(
+      kResizeCheck, this,
+      QCoreApplication::translate("SettingsPanel", "图片瘦身 - 批量修改图片尺寸，节省图片空间！"));
   sizePreset_ = list(kSizePreset, settingsLists::SizePresets(), this);
-  widthLabel_ = label(kWidthLabel, QStringLiteral("图片宽"), this);
+  widthLabel_ = label(kWidthLabel, QCoreApplication::translate("SettingsPanel", "图片宽"), this);
   widthEdit_ = control<QLineEdit>(kWidthEdit, this);
   widthEdit_->setMaximumWidth(60);
-  widthUnitLabel_ = label(kWidthUnitLabel, QStringLiteral("像素，"), this);
+  widthUnitLabel_ = label(kWidthUnitLabel, QCoreApplication::translate("SettingsPanel", "像素，"), this);
   quality_ = list(kQuality, settingsLists::Qualities(), this);
   estimate_ = label(kEstimate, QString(), this);
   layout->addWidget(resizeCheck_);
-  layout->addLayout(row({label(kSizePresetLabel, QStringLiteral("调整图片为："), this), sizePreset_}));
+  layout->addLayout(
+      row({label(kSizePresetLabel, QCoreApplication::translate("SettingsPanel", "调整图片为："), this),
+           sizePreset_}));
   layout->addLayout(row({widthLabel_, widthEdit_, widthUnitLabel_, quality_}));
   layout->addWidget(estimate_);
 
-  framesCheck_ = control<QCheckBox>(kFramesCheck, this, QStringLiteral("为图片增加边框/圆角 - 美化宝贝图片"));
-  cornersLabel_ = label(kCornersLabel, QStringLiteral("将图片"), this);
+  framesCheck_ = control<QCheckBox>(
+      kFramesCheck, this, QCoreApplication::translate("SettingsPanel", "为图片增加边框/圆角 - 美化宝贝图片"));
+  cornersLabel_ = label(kCornersLabel, QCoreApplication::translate("SettingsPanel", "将图片"), this);
   corners_ = list(kCorners, settingsLists::Corners(), this);
-  radiusLabel_ = label(kRadiusLabel, QStringLiteral("剪裁为"), this);
+  radiusLabel_ = label(kRadiusLabel, QCoreApplication::translate("SettingsPanel", "剪裁为"), this);
   radius_ = list(kRadius, settingsLists::Radii(), this);
-  frameListLabel_ = label(kFrameListLabel, QStringLiteral("选择要添加的边框："), this);
+  frameListLabel_ =
+      label(kFrameListLabel, QCoreApplication::translate("SettingsPanel", "选择要添加的边框："), this);
   frameList_ = control<QComboBox>(kFrameList, this);
   const FrameCatalogue& catalogue = FrameCatalogue::Instance();
-  for (int i = 0; i < catalogue.Count(); ++i) frameList_->addItem(catalogue.Entry(i)->name);
+  for (int i = 0; i < catalogue.Count(); ++i) frameList_->addItem(catalogue.Entry(i)->ShownName());
   frameList_->setItemDelegate(new FrameItemDelegate(frameList_));
   frameList_->setMaxVisibleItems(4);
   frameList_->setMinimumWidth(180);
-  frameButton_ = MakeIdButton(this, kFrameButton, QStringLiteral("修改边框及圆角设置 ..."));
+  frameButton_ = MakeIdButton(this, kFrameButton,
+                              QCoreApplication::translate("SettingsPanel", "修改边框及圆角设置 ..."));
   layout->addWidget(framesCheck_);
   layout->addLayout(row({cornersLabel_, corners_, radiusLabel_}));
   layout->addLayout(row({radius_}));
   layout->addLayout(row({frameListLabel_, frameList_}));
   layout->addLayout(row({frameButton_}));
 
-  markCheck_ = control<QCheckBox>(kMarkCheck, this, QStringLiteral("为图片增加水印 - 防止图片被盗用，还可以宣传您的店铺！"));
-  markTextLabel_ = label(kMarkTextLabel, QStringLiteral("添加水印文字："), this);
+  markCheck_ = control<QCheckBox>(
+      kMarkCheck, this,
+      QCoreApplication::translate("SettingsPanel", "为图片增加水印 - 防止图片被盗用，还可以宣传您的店铺！"));
+  markTextLabel_ =
+      label(kMarkTextLabel, QCoreApplication::translate("SettingsPanel", "添加水印文字："), this);
   markText_ = control<QLineEdit>(kMarkText, this);
-  markPathLabel_ = label(kMarkPathLabel, QStringLiteral("水印图片路径："), this);
+  markText_->setPlaceholderText(markTextPrompt::Placeholder());
+  markPathLabel_ =
+      label(kMarkPathLabel, QCoreApplication::translate("SettingsPanel", "水印图片路径："), this);
   markPath_ = control<QLineEdit>(kMarkPath, this);
   markPath_->setReadOnly(true);
   markPosition_ = label(kMarkPosition, QString(), this);
-  markButton_ = MakeIdButton(this, kMarkButton, QStringLiteral("修改水印位置和水印外观 ..."));
+  markButton_ = MakeIdButton(this, kMarkButton,
+                             QCoreApplication::translate("SettingsPanel", "修改水印位置和水印外观 ..."));
   auto* textRow = row({markTextLabel_, markText_}, false);
   textRow->setStretch(1, 1);
   auto* pathRow = row({markPathLabel_, markPath_}, false);
@@ -154,7 +170,10 @@ void SettingsPanel::build() {
   layout->addWidget(markPosition_);
   layout->addLayout(row({markButton_}));
 
-  gifCheck_ = control<QCheckBox>(kGifCheck, this, QStringLiteral("合并生成一张动态宝贝展示图片 - 自动切换，循环展示宝贝图片"));
+  gifCheck_ =
+      control<QCheckBox>(kGifCheck, this,
+                         QCoreApplication::translate(
+                             "SettingsPanel", "合并生成一张动态宝贝展示图片 - 自动切换，循环展示宝贝图片"));
   speedList_ = control<QComboBox>(kSpeedList, this);
   for (int p = gifSpeed::Fast; p <= gifSpeed::Slow; ++p) speedList_->addItem(gifSpeed::PresetText(p));
   speedEdit_ = control<QLineEdit>(kSpeedEdit, this);
@@ -163,26 +182,35 @@ void SettingsPanel::build() {
   upDown_->SetRange(0, 10000);
   upDown_->SetPosition(kUpDownRest);
   layout->addWidget(gifCheck_);
-  layout->addLayout(row({new QLabel(QStringLiteral("宝贝图片切换速度："), this), speedList_}));
-  layout->addLayout(row({new QLabel(QStringLiteral("每"), this), speedEdit_, upDown_,
-                         new QLabel(QStringLiteral("秒切换一张图片"), this)}));
+  layout->addLayout(row(
+      {new QLabel(QCoreApplication::translate("SettingsPanel", "宝贝图片切换速度："), this), speedList_}));
+  layout->addLayout(
+      row({new QLabel(QCoreApplication::translate("SettingsPanel", "每"), this), speedEdit_, upDown_,
+           new QLabel(QCoreApplication::translate("SettingsPanel", "秒切换一张图片"), this)}));
 
-  canvasCheck_ = control<QCheckBox>(kCanvasCheck, this, QStringLiteral("电商主图 - 宝贝居中放在纯白方形画布上"));
+  canvasCheck_ = control<QCheckBox>(
+      kCanvasCheck, this,
+      QCoreApplication::translate("SettingsPanel", "电商主图 - 宝贝居中放在纯白方形画布上"));
   canvasWidth_ = control<QLineEdit>(kCanvasWidth, this);
   canvasWidth_->setMaximumWidth(55);
   canvasHeight_ = control<QLineEdit>(kCanvasHeight, this);
   canvasHeight_->setMaximumWidth(55);
-  canvasButton_ = MakeIdButton(this, kCanvasButton, QStringLiteral("修改画布设置 ..."));
+  canvasButton_ =
+      MakeIdButton(this, kCanvasButton, QCoreApplication::translate("SettingsPanel", "修改画布设置 ..."));
   maxKB_ = control<QLineEdit>(kMaxKB, this);
   maxKB_->setMaximumWidth(60);
   layout->addWidget(canvasCheck_);
-  layout->addLayout(row({label(kCanvasSizeLabel, QStringLiteral("画布大小："), this), canvasWidth_,
-                         new QLabel(QStringLiteral("×"), this), canvasHeight_, new QLabel(QStringLiteral("像素"), this),
-                         canvasButton_}));
-  keepTree_ = control<QCheckBox>(kKeepTree, this, QStringLiteral("保持子文件夹结构"));
-  keepTree_->setToolTip(QStringLiteral("导出时，添加的文件夹中子文件夹里的图片写入导出文件夹中同名的子文件夹"));
-  layout->addLayout(row({label(kMaxKBLabel, QStringLiteral("每张图片不超过"), this), maxKB_,
-                         label(kMaxKBUnit, QStringLiteral("KB（0：不限）"), this), keepTree_}));
+  layout->addLayout(
+      row({label(kCanvasSizeLabel, QCoreApplication::translate("SettingsPanel", "画布大小："), this),
+           canvasWidth_, new QLabel(QStringLiteral("×"), this), canvasHeight_,
+           new QLabel(QCoreApplication::translate("SettingsPanel", "像素"), this), canvasButton_}));
+  keepTree_ =
+      control<QCheckBox>(kKeepTree, this, QCoreApplication::translate("SettingsPanel", "保持子文件夹结构"));
+  keepTree_->setToolTip(QCoreApplication::translate(
+      "SettingsPanel", "导出时，添加的文件夹中子文件夹里的图片写入导出文件夹中同名的子文件夹"));
+  layout->addLayout(row(
+      {label(kMaxKBLabel, QCoreApplication::translate("SettingsPanel", "每张图片不超过"), this), maxKB_,
+       label(kMaxKBUnit, QCoreApplication::translate("SettingsPanel", "KB（0：不限）"), this), keepTree_}));
   layout->addStretch(1);
 
   connect(sizePreset_, &QComboBox::activated, this, &SettingsPanel::sizePresetChosen);
@@ -202,8 +230,10 @@ void SettingsPanel::build() {
     numberEdited(maxKB_, CSetMgr::Instance().nMaxFileKB(), [](int32_t v) { CSetMgr::Instance().set_nMaxFileKB(v); });
   });
   connect(canvasButton_, &QPushButton::clicked, this, [this] { OpenSettingsDialog(2); });
-  connect(markText_, &QLineEdit::editingFinished, this,
-          [this] { CSetMgr::Instance().set_strMarkText(markText_->text()); });
+  connect(markText_, &QLineEdit::editingFinished, this, [this] {
+    CSetMgr& s = CSetMgr::Instance();
+    s.set_strMarkText(markTextPrompt::ToStore(markText_->text(), s.strMarkText()));
+  });
   connect(frameButton_, &QPushButton::clicked, this, [this] { OpenSettingsDialog(0); });
   connect(presetList_, &QComboBox::activated, this, &SettingsPanel::presetChosen);
   connect(savePreset_, &QPushButton::clicked, this, &SettingsPanel::SavePreset);
@@ -228,7 +258,7 @@ void SettingsPanel::paintEvent(QPaintEvent* event) {
   painter.setFont(font);
   painter.setPen(Qt::black);
   painter.drawText(QRect(10, 5, width() - 10, 24), Qt::AlignLeft | Qt::AlignTop,
-                   QStringLiteral("为左侧列表中的图片设置如下效果："));
+                   QCoreApplication::translate("SettingsPanel", "为左侧列表中的图片设置如下效果："));
 }
 
 void SettingsPanel::PanelToSettings() {
@@ -246,7 +276,7 @@ void SettingsPanel::PanelToSettings() {
   s.set_nFrameRoundPos(chosen(corners_, s.nFrameRoundPos()));
   s.set_nFrameRoundRize(chosen(radius_, s.nFrameRoundRize()));
   s.set_nFrameFileIndex(chosen(frameList_, s.nFrameFileIndex()));
-  s.set_strMarkText(markText_->text());
+  s.set_strMarkText(markTextPrompt::ToStore(markText_->text(), s.strMarkText()));
   s.set_bPhotoCanvas(canvasCheck_->isChecked() ? 1 : 0);
   s.set_bKeepTree(keepTree_->isChecked() ? 1 : 0);
   // Silent: a value out of range keeps the held one.
@@ -280,7 +310,7 @@ void SettingsPanel::SettingsToPanel() {
   select(corners_, s.nFrameRoundPos());
   select(radius_, s.nFrameRoundRize());
   select(frameList_, s.nFrameFileIndex());
-  markText_->setText(s.strMarkText());
+  markText_->setText(markTextPrompt::Shown(s.strMarkText()));
   markPath_->setText(s.strMarkPicPath());
   canvasCheck_->setChecked(s.bPhotoCanvas() == 1);
   keepTree_->setChecked(s.bKeepTree() == 1);
@@ -361,11 +391,15 @@ void SettingsPanel::fillPresets(const QString& select) {
   presets_ = presets::List();
   const QSignalBlocker blocker(presetList_);
   presetList_->clear();
-  presetList_->addItem(QStringLiteral("（不使用预设）"));
+  presetList_->addItem(QCoreApplication::translate("SettingsPanel", "（不使用预设）"));
   for (const Preset& p : presets_) {
-    presetList_->addItem(p.name);
+    presetList_->addItem(p.ShownName());
     const int at = presetList_->count() - 1;
-    presetList_->setItemData(at, p.Usable() ? p.description : QStringLiteral("无法使用：%1").arg(p.problem), Qt::ToolTipRole);
+    presetList_->setItemData(
+        at,
+        p.Usable() ? p.ShownDescription()
+                   : QCoreApplication::translate("SettingsPanel", "无法使用：%1").arg(p.problem),
+        Qt::ToolTipRole);
     if (p.name == select) presetList_->setCurrentIndex(at);
   }
   if (presetList_->currentIndex() < 0) presetList_->setCurrentIndex(0);
@@ -381,7 +415,9 @@ const Preset* SettingsPanel::ChosenPreset() const {
 void SettingsPanel::showPresetState() {
   const Preset* chosen = ChosenPreset();
   if (chosen) PanelToSettings();
-  presetState_->setText(chosen && !presets::Matches(CSetMgr::Instance(), *chosen) ? QStringLiteral("（已修改）") : QString());
+  presetState_->setText(chosen && !presets::Matches(CSetMgr::Instance(), *chosen)
+                            ? QCoreApplication::translate("SettingsPanel", "（已修改）")
+                            : QString());
   deletePreset_->setEnabled(chosen && chosen->user);
 }
 
@@ -394,7 +430,9 @@ void SettingsPanel::presetChosen(int index) {
   QString why;
   PanelToSettings();
   if (!presets::Apply(CSetMgr::Instance(), *chosen, &why)) {
-    UserDialogs::Current().Inform(this, QStringLiteral("预设“%1”无法使用：%2").arg(chosen->name, why));
+    UserDialogs::Current().Inform(
+        this,
+        QCoreApplication::translate("SettingsPanel", "预设“%1”无法使用：%2").arg(chosen->ShownName(), why));
     const QSignalBlocker blocker(presetList_);
     presetList_->setCurrentIndex(0);
   }
@@ -405,7 +443,8 @@ void SettingsPanel::presetChosen(int index) {
 void SettingsPanel::SavePreset() {
   const Preset* chosen = ChosenPreset();
   const QString name = UserDialogs::Current()
-                           .AskText(this, QStringLiteral("保存为预设"), QStringLiteral("预设名称："),
+                           .AskText(this, QCoreApplication::translate("SettingsPanel", "保存为预设"),
+                                    QCoreApplication::translate("SettingsPanel", "预设名称："),
                                     chosen ? chosen->name : QString())
                            .trimmed();
   if (name.isEmpty()) return;
@@ -415,12 +454,14 @@ void SettingsPanel::SavePreset() {
   }
   const auto same = std::find_if(presets_.begin(), presets_.end(), [&](const Preset& p) { return p.user && p.name == name; });
   if (same != presets_.end() &&
-      !UserDialogs::Current().Ask(this, QStringLiteral("预设“%1”已存在。要替换它吗？").arg(name)))
+      !UserDialogs::Current().Ask(
+          this, QCoreApplication::translate("SettingsPanel", "预设“%1”已存在。要替换它吗？").arg(name)))
     return;
   PanelToSettings();
   QString why;
   if (!presets::SaveUserPreset(name, CSetMgr::Instance().Data(), QString(), &why)) {
-    UserDialogs::Current().Inform(this, QStringLiteral("无法保存预设“%1”：%2").arg(name, why));
+    UserDialogs::Current().Inform(
+        this, QCoreApplication::translate("SettingsPanel", "无法保存预设“%1”：%2").arg(name, why));
     return;
   }
   fillPresets(name);
@@ -430,7 +471,9 @@ void SettingsPanel::DeletePreset() {
   const Preset* chosen = ChosenPreset();
   if (!chosen || !chosen->user) return;
   const QString name = chosen->name;
-  if (!UserDialogs::Current().Ask(this, QStringLiteral("要删除预设“%1”吗？").arg(name))) return;
+  if (!UserDialogs::Current().Ask(
+          this, QCoreApplication::translate("SettingsPanel", "要删除预设“%1”吗？").arg(name)))
+    return;
   QString why;
   if (!presets::DeleteUserPreset(name, &why)) UserDialogs::Current().Inform(this, why);
   // A shipped preset of the same name shows again.

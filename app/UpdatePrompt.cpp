@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <memory>
 
@@ -46,7 +47,8 @@ void UpdatePrompt::OnResult() {
   }
   const int state = int(record->state);
   if (state == UpdateStateUpdateAvailable &&
-      UserDialogs::Current().Ask(window_, QStringLiteral("检测到新的版本，是否要进行升级？")))
+      UserDialogs::Current().Ask(
+          window_, QCoreApplication::translate("UpdatePrompt", "检测到新的版本，是否要进行升级？")))
     OpenUrlWithDesktop(MakerSite::UpdatePage());
   emit handled(state);
 }

@@ -1,6 +1,7 @@
 #include "UserDialogs.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -52,7 +55,8 @@ QString UserDialogs::OpenFile(QWidget* parent, const QString& title, const QStri
 bool UserDialogs::ConfirmReplace(QWidget* parent, const QString& title, const QString& path) {
   // The save dialog's own question, in its style: a warning, yes or no, no by default.
   QMessageBox box(QMessageBox::Warning, title,
-                  QStringLiteral("“%1”已存在。\n要替换它吗？").arg(QFileInfo(path).fileName()),
+                  QCoreApplication::translate("UserDialogs", "“%1”已存在。\n要替换它吗？")
+                      .arg(QFileInfo(path).fileName()),
                   QMessageBox::Yes | QMessageBox::No, parent);
   box.setObjectName(QStringLiteral("replaceQuestion"));
   box.setDefaultButton(QMessageBox::No);

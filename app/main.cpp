@@ -2,6 +2,7 @@
 // folders named as arguments in its list), saves the settings.
 // The engine library is released last, at process exit.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
 #include <QPixmap>
@@ -9,6 +10,7 @@
 #include "Artwork.h"
 #include "CommandLinePictures.h"
 #include "EngineApi.h"
+#include "InterfaceLanguage.h"
 #include "MainWindow.h"
 #include "MessageBoxReporter.h"
 #include "QuitSignals.h"
@@ -21,6 +23,7 @@ ZLV_EMBED_VERSION(GALLIVO_VERSION_A, GALLIVO_VERSION_B, GALLIVO_VERSION_C, GALLI
 int main(int argc, char** argv) {
   CatchQuitSignals();
   QApplication app(argc, argv);
+  InstallTranslators(app);
   QApplication::setApplicationName(QStringLiteral("Gallivo"));
   QApplication::setApplicationDisplayName(QStringLiteral("Gallivo"));
   QApplication::setApplicationVersion(QStringLiteral(GALLIVO_VERSION_TEXT));
@@ -34,7 +37,8 @@ int main(int argc, char** argv) {
   QString problem;
   if (!BindEngine(&problem)) {
     UserDialogs::Current().Inform(
-        nullptr, QStringLiteral("Gallivo 无法启动：图片引擎库无法使用。\n\n%1\n\n请重新安装 Gallivo。")
+        nullptr, QCoreApplication::translate(
+                     "main", "Gallivo 无法启动：图片引擎库无法使用。\n\n%1\n\n请重新安装 Gallivo。")
                      .arg(problem));
     return 1;
   }

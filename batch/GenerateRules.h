@@ -3,27 +3,35 @@
 // a running folder scan), the showcase GIF's name and the export folder as settings keep it.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <optional>
 
 struct SettingsData;
 
 namespace GenerateText {
-inline const QString kScanning = QStringLiteral("正在添加图片文件过程中……，请稍后点击。");
-inline const QString kFolderTitle = QStringLiteral("将文件导出到：");
-inline const QString kGifFilter = QStringLiteral("导出格式(*.gif)");
+inline QString Scanning() {
+  return QCoreApplication::translate("GenerateRules", "正在添加图片文件过程中……，请稍后点击。");
+}
+inline QString FolderTitle() { return QCoreApplication::translate("GenerateRules", "将文件导出到："); }
+inline QString GifFilter() { return QCoreApplication::translate("GenerateRules", "导出格式(*.gif)"); }
 // A run with several presets.
-inline const QString kShowcaseWithPresets = QStringLiteral(
-    "动态展示图片不能与多个预设同时导出。请关闭“合并生成一张动态宝贝展示图片”，或在“多个预设...”中只保留一个预设。");
-inline QString PresetMissing(const QString& name) { return QStringLiteral("找不到预设“%1”。").arg(name); }
+inline QString ShowcaseWithPresets() {
+  return QCoreApplication::translate("GenerateRules",
+                                     "动态展示图片不能与多个预设同时导出。请关闭“合并生成一张动态宝贝展示图片”，"
+                                     "或在“多个预设...”中只保留一个预设。");
+}
+inline QString PresetMissing(const QString& name) {
+  return QCoreApplication::translate("GenerateRules", "找不到预设“%1”。").arg(name);
+}
 inline QString PresetUnusable(const QString& name, const QString& why) {
-  return QStringLiteral("预设“%1”无法使用：%2").arg(name, why);
+  return QCoreApplication::translate("GenerateRules", "预设“%1”无法使用：%2").arg(name, why);
 }
 inline QString PresetRefusal(const QString& name, const QString& refusal) {
-  return QStringLiteral("预设“%1”：%2").arg(name, refusal);
+  return QCoreApplication::translate("GenerateRules", "预设“%1”：%2").arg(name, refusal);
 }
 inline QString FolderNotMade(const QString& folder, const QString& why) {
-  return QStringLiteral("无法创建文件夹“%1”：%2").arg(folder, why);
+  return QCoreApplication::translate("GenerateRules", "无法创建文件夹“%1”：%2").arg(folder, why);
 }
 }  // namespace GenerateText
 

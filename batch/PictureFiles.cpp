@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -71,7 +72,8 @@ QString PictureFileFilter() {
     if (QLatin1String(ext) == QLatin1String("png"))
       for (const char* later : kLaterExtensions) patterns << QStringLiteral("*.") + QLatin1String(later);
   }
-  return QStringLiteral("支持的图片格式(*.png;*.gif;*.bmp;*.tiff;*.wmf;*.jpg;*.jpeg;*.pkv) (") +
+  return QCoreApplication::translate("PictureFiles",
+                                     "支持的图片格式(*.png;*.gif;*.bmp;*.tiff;*.wmf;*.jpg;*.jpeg;*.pkv) (") +
          patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 

@@ -23,6 +23,7 @@
 #include "ExportJob.h"
 #include "FrameCatalogue.h"
 #include "GenerateRules.h"
+#include "InterfaceLanguage.h"
 #include "PictureFiles.h"
 #include "PresetOutputs.h"
 #include "Presets.h"
@@ -300,6 +301,7 @@ int main(int argc, char** argv) {
   // No display is needed: painting and fonts work offscreen.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
+  InstallTranslators(app);
 
   Options options;
   if (auto error = parse(app.arguments(), options)) {
@@ -327,10 +329,11 @@ int main(int argc, char** argv) {
   }
   if (options.listPresets) {
     for (const Preset& p : presets::List())
-      std::printf("%s\t%s\n", p.name.toLocal8Bit().constData(),
-                  (p.Usable() ? p.description : QStringLiteral("(cannot be applied: %1)").arg(p.problem))
-                      .toLocal8Bit()
-                      .constData());
+      std::printf(
+          "%s\t%s\n", p.name.toLocal8Bit().constData(),
+          (p.Usable() ? p.ShownDescription() : QStringLiteral("(cannot be applied: %1)").arg(p.problem))
+              .toLocal8Bit()
+              .constData());
     return kAllWritten;
   }
   if (!options.gifPath.isEmpty() && options.presets.size() > 1)

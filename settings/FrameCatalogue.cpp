@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "InterfaceLanguage.h"
 #include "zlvplatform.h"
 
 namespace {
@@ -26,6 +27,11 @@ QImage loadPreview(const QString& path) {
 QString portablePath(QString path) {
   path.replace(u'\\', u'/');
   return path;
+}
+
+QString FrameEntry::ShownName() const {
+  const bool english = CurrentInterfaceLanguage() == InterfaceLanguage::English;
+  return english && !englishName.isEmpty() ? englishName : name;
 }
 
 FrameCatalogue& FrameCatalogue::Instance() {
@@ -61,6 +67,7 @@ bool FrameCatalogue::LoadCatalogueFrom(const QString& catalogueFile, const QStri
     if (item.parentNode().nodeName() != QStringLiteral("frames")) continue;
     FrameEntry entry;
     entry.name = item.firstChildElement(QStringLiteral("frame_name")).text();
+    entry.englishName = item.firstChildElement(QStringLiteral("frame_name_en")).text().simplified();
     entry.framePath = item.firstChildElement(QStringLiteral("frame_path")).text();
     QString preview = item.firstChildElement(QStringLiteral("preview_path")).text();
     entry.previewPath = folder_ + portablePath(preview);

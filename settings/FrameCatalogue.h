@@ -7,9 +7,13 @@
 
 struct FrameEntry {
   QString name;         // frame_name
+  QString englishName;  // frame_name_en, an element older readers pass over; may be empty
   QString previewPath;  // frames folder + preview_path
   QString framePath;    // frame_path as written (relative to the frames folder)
   QImage preview;       // null when the preview cannot be read
+  // The name in the interface language (the English one when the interface is English and the
+  // catalogue has it).
+  QString ShownName() const;
 };
 
 class FrameCatalogue {

@@ -1,5 +1,6 @@
 #include "GifSpeed.h"
 
+#include <QCoreApplication>
 #include <cmath>
 #include <limits>
 
@@ -7,17 +8,19 @@ namespace gifSpeed {
 namespace {
 
 struct PresetRow {
-  const char16_t* text;
+  const char* text;  // UTF-8 source text, context "GifSpeed"
   int32_t speed;
 };
-const PresetRow kPresets[] = {{u"高速", 500}, {u"中速", 1000}, {u"低速", 1500}};
+const PresetRow kPresets[] = {{QT_TRANSLATE_NOOP("GifSpeed", "高速"), 500},
+                              {QT_TRANSLATE_NOOP("GifSpeed", "中速"), 1000},
+                              {QT_TRANSLATE_NOOP("GifSpeed", "低速"), 1500}};
 
 bool inList(int preset) { return preset >= 0 && preset < int(std::size(kPresets)); }
 
 }  // namespace
 
 QString PresetText(int preset) {
-  return inList(preset) ? QString::fromUtf16(kPresets[preset].text) : QString();
+  return inList(preset) ? QCoreApplication::translate("GifSpeed", kPresets[preset].text) : QString();
 }
 
 int32_t PresetSpeed(int preset) { return inList(preset) ? kPresets[preset].speed : 1000; }

@@ -1,5 +1,6 @@
 #include "Presets.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,12 +9,23 @@
 #include <algorithm>
 #include <set>
 
+#include "InterfaceLanguage.h"
 #include "SetByKey.h"
 #include "SetMgr.h"
 #include "SettingsDocument.h"
 #include "SettingsKeyRows.h"
 #include "SettingsText.h"
 #include "zlvplatform.h"
+
+QString Preset::ShownName() const {
+  const bool english = CurrentInterfaceLanguage() == InterfaceLanguage::English;
+  return english && !englishName.isEmpty() ? englishName : name;
+}
+
+QString Preset::ShownDescription() const {
+  const bool english = CurrentInterfaceLanguage() == InterfaceLanguage::English;
+  return english && !englishDescription.isEmpty() ? englishDescription : description;
+}
 
 namespace presets {
 
@@ -24,6 +36,7 @@ using settingsKeys::Row;
 
 const QString kDescription = QStringLiteral("description");
 const QString kEnglishName = QStringLiteral("name_en");
+const QString kEnglishDescription = QStringLiteral("description_en");
 
 // Where the pictures go and how the run is driven are not a preset's business: a user preset
 // saves the rest.
@@ -48,7 +61,8 @@ QString valueProblem(const Row& row, const QString& value) {
   if (!ok || number < INT32_MIN || number > INT32_MAX)
     return QStringLiteral("%1: \"%2\" is not a whole number").arg(QLatin1String(row.key), value);
   if (!row.rule.InRange(int32_t(number)))
-    return QStringLiteral("%1: %2").arg(QLatin1String(row.key), QString::fromUtf16(row.rule.message));
+    return QStringLiteral("%1: %2").arg(QLatin1String(row.key),
+                                        QCoreApplication::translate("SettingsKeys", row.rule.message));
   return {};
 }
 
@@ -123,6 +137,10 @@ Preset FromDocument(const QByteArray& document) {
       p.englishName = value.simplified();
       continue;
     }
+    if (key == kEnglishDescription) {
+      p.englishDescription = value.simplified();
+      continue;
+    }
     // Keys this version does not know are passed over, as the settings file does.
     const Row* row = settableRow(key);
     if (!row) continue;
@@ -154,12 +172,15 @@ std::optional<Preset> Find(const QString& nameOrFile) {
 }
 
 QString NameProblem(const QString& name) {
-  if (name.trimmed().isEmpty()) return QStringLiteral("预设名称不能为空。");
-  if (name.contains(QLatin1Char('/'))) return QStringLiteral("预设名称不能包含“/”。");
+  if (name.trimmed().isEmpty()) return QCoreApplication::translate("Presets", "预设名称不能为空。");
+  if (name.contains(QLatin1Char('/'))) return QCoreApplication::translate("Presets", "预设名称不能包含“/”。");
   for (QChar c : name)
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return QStringLiteral("预设名称不能包含控制字符。");
-  if (name.startsWith(QLatin1Char('.'))) return QStringLiteral("预设名称不能以“.”开头。");
-  if ((name + kExtension).toUtf8().size() > kMaxFileNameBytes) return QStringLiteral("预设名称太长。");
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+      return QCoreApplication::translate("Presets", "预设名称不能包含控制字符。");
+  if (name.startsWith(QLatin1Char('.')))
+    return QCoreApplication::translate("Presets", "预设名称不能以“.”开头。");
+  if ((name + kExtension).toUtf8().size() > kMaxFileNameBytes)
+    return QCoreApplication::translate("Presets", "预设名称太长。");
   return {};
 }
 
@@ -234,7 +255,7 @@ bool DeleteUserPreset(const QString& name, QString* why) {
   if (const QString problem = NameProblem(name); !problem.isEmpty()) return fail(problem);
   const QString path = UserFolder() + name + kExtension;
   if (UserFolder().isEmpty() || !QFileInfo(path).isFile())
-    return fail(QStringLiteral("没有名为“%1”的自定义预设。").arg(name));
+    return fail(QCoreApplication::translate("Presets", "没有名为“%1”的自定义预设。").arg(name));
   QFile file(path);
   if (!file.remove()) return fail(file.errorString());
   return true;

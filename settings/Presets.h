@@ -1,5 +1,5 @@
 // Presets: settings files in the program's own format holding only the keys they set, with a
-// one-line description (and an English name) as elements older readers pass over. Shipped in
+// one-line description (and an English name and description) as elements older readers pass over. Shipped in
 // the program folder's data/presets/, the user's own in $XDG_DATA_HOME/Gallivo/presets/; a
 // user preset wins over a shipped one of the same name. A preset's name is its file name
 // without ".xml".
@@ -18,10 +18,15 @@ struct Preset {
   QString path;
   QString description;
   QString englishName;
+  QString englishDescription;
   bool user = false;
   std::map<QString, QString> values;  // the keys it sets, as written
   QString problem;                    // why it cannot be applied; empty when it can
   bool Usable() const { return problem.isEmpty(); }
+  // Name and description in the interface language (the English ones when the interface is
+  // English and the preset has them); the name stays the preset's identity either way.
+  QString ShownName() const;
+  QString ShownDescription() const;
 };
 
 namespace presets {

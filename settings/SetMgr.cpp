@@ -1,5 +1,7 @@
 #include "SetMgr.h"
 
+#include <QCoreApplication>
+
 CSetMgr& CSetMgr::Instance() {
   static CSetMgr instance;
   return instance;
@@ -22,7 +24,7 @@ void CSetMgr::validated(int32_t& field, int32_t value, const settingsKeys::Rule&
     return;
   }
   if (d_.bReportInvalid == 1) {
-    report(QString::fromUtf16(rule.message));
+    report(QCoreApplication::translate("SettingsKeys", rule.message));
     throw SettingsException();
   }
   if (rule.clamp) field = value > rule.high ? rule.high : rule.low;

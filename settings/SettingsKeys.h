@@ -19,7 +19,7 @@ struct Rule {
   bool validated = false;  // checked against [low, high]
   int32_t low = 0;
   int32_t high = 0;
-  const char16_t* message = nullptr;  // shown for a value out of range when bReportInvalid is 1
+  const char* message = nullptr;  // shown (translated, context "SettingsKeys") for a value out of range when bReportInvalid is 1
   bool clamp = false;                 // out of range and silent: clamped rather than ignored
   bool zeroIsOff = false;             // 0 is accepted besides the range (the feature is off)
   bool InRange(int32_t value) const {
@@ -32,16 +32,16 @@ constexpr Rule Plain() { return {}; }
 constexpr Rule Changes(ChangeBit bit) { return {bit}; }
 // In range: stored as by Changes(bit). Out of range: with bReportInvalid 1 the message is shown
 // and SettingsException raised, silently the value is ignored; the held value stays.
-constexpr Rule Range(int32_t low, int32_t high, const char16_t* message, ChangeBit bit) {
+constexpr Rule Range(int32_t low, int32_t high, const char* message, ChangeBit bit) {
   return {bit, true, low, high, message, false};
 }
 // Like Range, but out of range and silent the value is clamped to the nearer bound.
-constexpr Rule Clamped(int32_t low, int32_t high, const char16_t* message, ChangeBit bit) {
+constexpr Rule Clamped(int32_t low, int32_t high, const char* message, ChangeBit bit) {
   return {bit, true, low, high, message, true};
 }
 
 // Like Range, with 0 also accepted: the feature is off.
-constexpr Rule RangeOrOff(int32_t low, int32_t high, const char16_t* message, ChangeBit bit) {
+constexpr Rule RangeOrOff(int32_t low, int32_t high, const char* message, ChangeBit bit) {
   return {bit, true, low, high, message, false, true};
 }
 
@@ -74,7 +74,7 @@ using Param = std::conditional_t<std::is_same_v<T, QString>, const QString&, T>;
   X(int32_t, bPhotoMark,          0,                                        Stored,  Set,   Plain()) \
   X(int32_t, nResizeType,         0,                                        Stored,  Set,   Plain()) \
   X(int32_t, nResizeSimpleType,   0,                                        Stored,  Set,   Changes(ResizeChanged)) \
-  X(int32_t, nResizeWidth,        310,                                      Stored,  Set,   Range(1, 3000, u"图片宽度范围应该在1到3000之间", ResizeChanged)) \
+  X(int32_t, nResizeWidth,        310,                                      Stored,  Set,   Range(1, 3000, QT_TRANSLATE_NOOP("SettingsKeys", "图片宽度范围应该在1到3000之间"), ResizeChanged)) \
   X(int32_t, nResizeHeight,       310,                                      Stored,  Set,   Plain()) \
   X(int32_t, nResizeQuality,      1,                                        Stored,  Set,   Changes(ResizeChanged)) \
   X(int32_t, nFrameType,          1,                                        Stored,  Set,   Changes(FrameChanged)) \
@@ -84,7 +84,7 @@ using Param = std::conditional_t<std::is_same_v<T, QString>, const QString&, T>;
   X(int32_t, nMarkStyle,          0,                                        Stored,  Set,   Changes(MarkChanged)) \
   X(QString, strMarkText,         QStringLiteral("请在此处输入水印文字"),   Stored,  Set,   Changes(MarkChanged)) \
   X(QString, strMarkFont,         QStringLiteral("黑体"),                   Stored,  Set,   Changes(MarkChanged)) \
-  X(int32_t, nMarkFontSize,       22,                                       Stored,  Set,   Range(1, 3000, u"字体大小应该在1到3000之间", MarkChanged)) \
+  X(int32_t, nMarkFontSize,       22,                                       Stored,  Set,   Range(1, 3000, QT_TRANSLATE_NOOP("SettingsKeys", "字体大小应该在1到3000之间"), MarkChanged)) \
   X(int32_t, bMarkFontBold,       0,                                        Stored,  Set,   Changes(MarkChanged)) \
   X(int32_t, bMarkFontIt,         0,                                        Stored,  Set,   Changes(MarkChanged)) \
   X(int32_t, bMarkFontUnder,      0,                                        Stored,  Set,   Changes(MarkChanged)) \
@@ -93,15 +93,15 @@ using Param = std::conditional_t<std::is_same_v<T, QString>, const QString&, T>;
   X(int32_t, nMarkPosSimple,      0,                                        Stored,  Set,   Changes(MarkChanged)) \
   X(int32_t, nMarkPosTopUnit,     1,                                        Stored,  Set,   Changes(MarkChanged)) \
   X(int32_t, nMarkPosLeftUnit,    1,                                        Stored,  Set,   Changes(MarkChanged)) \
-  X(int32_t, nMarkPosTop,         15,                                       Stored,  Set,   Range(0, 1000, u"边距应该在0到1000之间", MarkChanged)) \
-  X(int32_t, nMarkPosLeft,        15,                                       Stored,  Set,   Range(0, 1000, u"边距应该在0到1000之间", MarkChanged)) \
-  X(int32_t, nMarkSpace,          20,                                       Stored,  Set,   Range(0, 1000, u"间距应该在0到1000之间", MarkChanged)) \
+  X(int32_t, nMarkPosTop,         15,                                       Stored,  Set,   Range(0, 1000, QT_TRANSLATE_NOOP("SettingsKeys", "边距应该在0到1000之间"), MarkChanged)) \
+  X(int32_t, nMarkPosLeft,        15,                                       Stored,  Set,   Range(0, 1000, QT_TRANSLATE_NOOP("SettingsKeys", "边距应该在0到1000之间"), MarkChanged)) \
+  X(int32_t, nMarkSpace,          20,                                       Stored,  Set,   Range(0, 1000, QT_TRANSLATE_NOOP("SettingsKeys", "间距应该在0到1000之间"), MarkChanged)) \
   X(int32_t, nMarkRows,           0,                                        Stored,  Set,   Changes(MarkChanged)) \
-  X(int32_t, nMarkRotate,         0,                                        Stored,  Set,   Range(-180, 180, u"旋转角度应该在-180到180之间", MarkChanged)) \
-  X(int32_t, nMarkTransparent,    20,                                       Stored,  Set,   Range(0, 100, u"透明度应该在0到100之间", MarkChanged)) \
+  X(int32_t, nMarkRotate,         0,                                        Stored,  Set,   Range(-180, 180, QT_TRANSLATE_NOOP("SettingsKeys", "旋转角度应该在-180到180之间"), MarkChanged)) \
+  X(int32_t, nMarkTransparent,    20,                                       Stored,  Set,   Range(0, 100, QT_TRANSLATE_NOOP("SettingsKeys", "透明度应该在0到100之间"), MarkChanged)) \
   X(QString, strExportDir,        QString(),                                Stored,  Set,   Plain()) \
   X(int32_t, bPhotoGIF,           0,                                        Stored,  Set,   Plain()) \
-  X(int32_t, nGIFSpeed,           1000,                                     Stored,  Set,   Clamped(100, 10000, u"图片切换速度应该在0.1秒到10秒之间", NoChange)) \
+  X(int32_t, nGIFSpeed,           1000,                                     Stored,  Set,   Clamped(100, 10000, QT_TRANSLATE_NOOP("SettingsKeys", "图片切换速度应该在0.1秒到10秒之间"), NoChange)) \
   X(int32_t, bReportInvalid,      0,                                        RunTime, NoSet, Plain()) \
   X(int32_t, nChangeFlags,        0,                                        RunTime, NoSet, Plain()) \
   X(int32_t, nMarkColor,          0xFFFFFF,                                 RunTime, Set,   Changes(MarkChanged)) \
@@ -111,13 +111,13 @@ using Param = std::conditional_t<std::is_same_v<T, QString>, const QString&, T>;
   X(int32_t, nGIFFrameCount,      0,                                        RunTime, NoSet, Plain()) \
   X(QString, strGIFPath,          QString(),                                RunTime, NoSet, Plain()) \
   X(int32_t, bPhotoCanvas,        0,                                        Added,   Set,   Changes(ResizeChanged)) \
-  X(int32_t, nCanvasWidth,        800,                                      Added,   Set,   Range(100, 5000, u"画布宽度应该在100到5000之间", ResizeChanged)) \
-  X(int32_t, nCanvasHeight,       800,                                      Added,   Set,   Range(100, 5000, u"画布高度应该在100到5000之间", ResizeChanged)) \
-  X(int32_t, nCanvasFill,         90,                                       Added,   Set,   Range(50, 100, u"商品占画布的比例应该在50%到100%之间", ResizeChanged)) \
+  X(int32_t, nCanvasWidth,        800,                                      Added,   Set,   Range(100, 5000, QT_TRANSLATE_NOOP("SettingsKeys", "画布宽度应该在100到5000之间"), ResizeChanged)) \
+  X(int32_t, nCanvasHeight,       800,                                      Added,   Set,   Range(100, 5000, QT_TRANSLATE_NOOP("SettingsKeys", "画布高度应该在100到5000之间"), ResizeChanged)) \
+  X(int32_t, nCanvasFill,         90,                                       Added,   Set,   Range(50, 100, QT_TRANSLATE_NOOP("SettingsKeys", "商品占画布的比例应该在50%到100%之间"), ResizeChanged)) \
   X(int32_t, nCanvasColor,        0xFFFFFF,                                 Added,   Set,   Changes(ResizeChanged)) \
   X(int32_t, bCanvasTrim,         1,                                        Added,   Set,   Changes(ResizeChanged)) \
   X(int32_t, bCanvasEnlarge,      0,                                        Added,   Set,   Changes(ResizeChanged)) \
-  X(int32_t, nMaxFileKB,          0,                                        Added,   Set,   RangeOrOff(10, 50000, u"文件大小上限应该为0（不限）或在10到50000 KB之间", ResizeChanged)) \
-  X(int32_t, nJpegQuality,        0,                                        Added,   Set,   RangeOrOff(30, 100, u"图片质量应该为0（按质量档次）或在30到100之间", ResizeChanged)) \
+  X(int32_t, nMaxFileKB,          0,                                        Added,   Set,   RangeOrOff(10, 50000, QT_TRANSLATE_NOOP("SettingsKeys", "文件大小上限应该为0（不限）或在10到50000 KB之间"), ResizeChanged)) \
+  X(int32_t, nJpegQuality,        0,                                        Added,   Set,   RangeOrOff(30, 100, QT_TRANSLATE_NOOP("SettingsKeys", "图片质量应该为0（按质量档次）或在30到100之间"), ResizeChanged)) \
   X(int32_t, bKeepTree,           0,                                        Added,   Set,   Plain())
 // clang-format on

@@ -16,6 +16,9 @@ packages=(
   libopenjp2-7-dev libraw-dev libwmf-dev libcurl4-openssl-dev
   # WebP, HEIF/HEIC and AVIF decoding (Debian 12's libheif1 has libde265, dav1d and aom built in)
   libwebp-dev libheif-dev
+  # translations: lupdate/lrelease (qt6-l10n-tools), CMake's Qt6LinguistTools (qt6-tools-dev),
+  # Qt's own dialogs and buttons in the interface language (qt6-translations-l10n)
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   # fonts for the Chinese interface and the default watermark font
   fonts-wqy-zenhei
   # TIFF (and other) watermark pictures through Qt's image reader

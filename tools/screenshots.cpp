@@ -1,7 +1,8 @@
 // Drives the real windows with a few photographs in the list and writes screenshots:
 // the main window (default and larger size), the list with a selection and its tile menu open,
-// the settings dialog on each page and the progress window after an export. Run under Xvfb by
-// tools/screenshots.sh.
+// the settings dialog on each page, the progress window after an export, and Qt's own file
+// dialog. In the interface language of the environment (GALLIVO_LANG and the locale): English
+// shots get "-en" before ".png". Run under Xvfb by tools/screenshots.sh.
 // Usage: gallivo_screenshots [--list-only <suffix>] <output folder> <export folder> <picture>...
 //   --list-only: just the main window and the list's menu, named with the suffix (the run at
 //   QT_SCALE_FACTOR=2).
@@ -11,12 +12,14 @@
 #include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QFileDialog>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
 
 #include "EngineApi.h"
 #include "ExportPlan.h"
+#include "InterfaceLanguage.h"
 #include "MainWindow.h"
 #include "PictureListWidget.h"
 #include "PictureTileView.h"
@@ -89,6 +92,7 @@ QMenu* OpenTileMenu(PictureListWidget* list) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const bool english = InstallTranslators(app) == InterfaceLanguage::English;
   QApplication::setApplicationName(QStringLiteral("Gallivo"));
   QApplication::setApplicationDisplayName(QStringLiteral("Gallivo"));
   QString suffix;
@@ -103,7 +107,11 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  const QDir out(QString::fromLocal8Bit(argv[1]));
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  auto shotFile = [&](const QString& name) {
+    return folder.filePath(english ? QString(name).replace(QStringLiteral(".png"), QStringLiteral("-en.png"))
+                                   : name);
+  };
   const QString exportDir = QString::fromLocal8Bit(argv[2]);
   QString problem;
   if (!BindEngine(&problem)) {
@@ -115,7 +123,7 @@ int main(int argc, char** argv) {
   settings.set_bPhotoResize(1);
   settings.set_bPhotoFrames(1);
   settings.set_bPhotoMark(1);
-  settings.set_strMarkText(QStringLiteral("Vendaro 小店"));
+  settings.set_strMarkText(english ? QStringLiteral("Vendaro Shop") : QStringLiteral("Vendaro 小店"));
   settings.set_strExportDir(exportDir.endsWith(QLatin1Char('/')) ? exportDir
                                                                   : exportDir + QLatin1Char('/'));
 
@@ -128,12 +136,12 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) window.List().AddPath(QString::fromLocal8Bit(argv[i]));
   SpinUntil([&] { return window.List().Count() == argc - 3; }, 10000);
   Spin(3000);  // thumbnails
-  bool ok = Shoot(&window, out.filePath(QStringLiteral("main-window%1.png").arg(suffix)));
+  bool ok = Shoot(&window, shotFile(QStringLiteral("main-window%1.png").arg(suffix)));
   auto* list = qobject_cast<PictureListWidget*>(window.List().Widget());
   if (QMenu* menu = OpenTileMenu(list)) {
     const QRect area = window.frameGeometry().united(menu->geometry());
     ok &=
-        ShootArea(window.screen(), area, out.filePath(QStringLiteral("picture-list-menu%1.png").arg(suffix)));
+        ShootArea(window.screen(), area, shotFile(QStringLiteral("picture-list-menu%1.png").arg(suffix)));
     menu->close();
     list->View()->SelectOnly(-1);
   } else {
@@ -142,7 +150,7 @@ int main(int argc, char** argv) {
   }
   if (listOnly) return ok ? 0 : 1;
   window.resize(1180, 780);
-  ok &= Shoot(&window, out.filePath(QStringLiteral("main-window-large.png")));
+  ok &= Shoot(&window, shotFile(QStringLiteral("main-window-large.png")));
   window.resize(MainWindow::kInitialWidth, MainWindow::kInitialHeight);
 
   const char* pages[] = {"settings-frames.png", "settings-watermark.png", "settings-canvas.png"};
@@ -157,7 +165,7 @@ int main(int argc, char** argv) {
     dialog.show();
     SpinUntil([&] { return !dialog.PreviewRunning() && !dialog.PreviewPending(); }, 20000);
     Spin(500);
-    ok &= Shoot(&dialog, out.filePath(QString::fromLatin1(pages[page])));
+    ok &= Shoot(&dialog, shotFile(QString::fromLatin1(pages[page])));
     dialog.reject();
   }
 
@@ -166,7 +174,20 @@ int main(int argc, char** argv) {
     progress.move(200, 200);
     progress.show();
     SpinUntil([&] { return progress.IsFinished(); }, 120000);
-    ok &= Shoot(&progress, out.filePath(QStringLiteral("progress-window.png")));
+    ok &= Shoot(&progress, shotFile(QStringLiteral("progress-window.png")));
+  }
+  {
+    // Qt's own file dialog (not the desktop's), as the program's folder chooser uses it: its
+    // texts come from Qt's translations in the window's language.
+    QFileDialog chooser(&window, QCoreApplication::translate("PictureListWidget", "选择要添加的目录："),
+                        exportDir);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.resize(800, 480);
+    chooser.move(60, 60);
+    chooser.show();
+    ok &= Shoot(&chooser, shotFile(QStringLiteral("file-dialog.png")));
+    chooser.reject();
   }
   return ok ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Writes the README's screenshots into docs/screenshots, and small copies for the help pages
-# into data/help/images: Gallivo under Xvfb with a few real photographs (Debian package
-# mate-backgrounds) in the list. Needs the build folder (tools/run.sh or cmake --build build),
-# xvfb-run and ImageMagick.
+# Writes the README's screenshots into docs/screenshots, in Chinese and in English, and small
+# copies for the help pages into data/help/images: Gallivo under Xvfb with a few real
+# photographs (Debian package mate-backgrounds) in the list. Needs the build folder
+# (tools/run.sh or cmake --build build), xvfb-run and ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 photos=(/usr/share/backgrounds/mate/nature/{FreshFlower,GreenMeadow,Garden,LadyBird,Aqua}.jpg)
@@ -20,8 +20,12 @@ for v in XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do
 done
 export XDG_CONFIG_DIRS="$scratch/etc" TMPDIR="$scratch" GALLIVO_PROGRAM_DIR="$PWD/build"
 mkdir -p docs/screenshots "$scratch/export"
-xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
-  build/app/gallivo_screenshots docs/screenshots "$scratch/export" "${photos[@]}"
+# Chinese (the default, also Qt's own dialogs and buttons), then English (files ending "-en.png").
+for lang in zh en; do
+  rm -rf "$scratch/export" && mkdir -p "$scratch/export"
+  GALLIVO_LANG=$lang xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
+    build/app/gallivo_screenshots docs/screenshots "$scratch/export" "${photos[@]}"
+done
 
 # The help pages' guide shows the same windows, smaller (data/help/images). ImageMagick's
 # convert (Debian package imagemagick) shrinks them and keeps 256 colours.

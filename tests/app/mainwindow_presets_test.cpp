@@ -96,7 +96,7 @@ TEST(MainWindowPresets, RefusalsComeBeforeTheFolderIsAsked) {
     QString message;
   };
   const Case cases[] = {
-      {"a showcase", [] { CSetMgr::Instance().set_bPhotoGIF(1); }, GenerateText::kShowcaseWithPresets},
+      {"a showcase", [] { CSetMgr::Instance().set_bPhotoGIF(1); }, GenerateText::ShowcaseWithPresets()},
       {"no pictures", [&] { scene.window->List().RemoveAll(); },
        GenerateRefusal(0, CSetMgr::Instance().Data())},
   };

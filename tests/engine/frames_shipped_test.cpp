@@ -19,7 +19,7 @@ bool near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g)
 std::filesystem::path framesFolder() { return gallivo::test::sourceDir() / "data" / "frames"; }
 
 struct Entry {
-  std::string name, frame, preview;
+  std::string name, frame, preview, englishName;
 };
 
 std::vector<Entry> catalogue() {
@@ -28,10 +28,12 @@ std::vector<Entry> catalogue() {
   ss << in.rdbuf();
   const std::string xml = ss.str();
   std::vector<Entry> out;
-  const std::regex item("<item>\\s*<frame_name>([^<]*)</frame_name>\\s*<frame_path>([^<]*)</frame_path>\\s*"
-                        "<preview_path>([^<]*)</preview_path>\\s*</item>");
+  // The English name follows the Chinese one.
+  const std::regex item(
+      "<item>\\s*<frame_name>([^<]*)</frame_name>\\s*(?:<frame_name_en>([^<]*)</frame_name_en>\\s*)?"
+      "<frame_path>([^<]*)</frame_path>\\s*<preview_path>([^<]*)</preview_path>\\s*</item>");
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), item); it != std::sregex_iterator(); ++it)
-    out.push_back({(*it)[1], (*it)[2], (*it)[3]});
+    out.push_back({(*it)[1], (*it)[3], (*it)[4], (*it)[2]});
   return out;
 }
 
@@ -48,6 +50,7 @@ TEST(ShippedFrames, CatalogueListsTenFramesWithPreviews) {
   int skins = 0, multis = 0;
   for (const auto& e : entries) {
     EXPECT_FALSE(e.name.empty());
+    EXPECT_FALSE(e.englishName.empty()) << e.name;
     const uint32_t type = zelvo::templateTypeFromExtension(extensionOf(e.frame).c_str());
     skins += type == 257;
     multis += type == 261;

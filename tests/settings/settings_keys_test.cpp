@@ -79,7 +79,7 @@ class SettingsKeys : public ::testing::Test {
     // A validated setter refuses a value above its range with its own message.
     if (row.rule.validated) {
       EXPECT_EQ(SetByKey(s, key, QString::number(row.rule.high + 1), &message), SetResult::OutOfRange);
-      EXPECT_EQ(message, QString::fromUtf16(row.rule.message));
+      EXPECT_EQ(message, QString::fromUtf8(row.rule.message));
       EXPECT_TRUE(s.Data() == expected);
     }
 

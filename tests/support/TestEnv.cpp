@@ -55,6 +55,9 @@ void isolateProcess() {
   fs::path sys = root / "XDG_CONFIG_DIRS";
   fs::create_directories(sys);
   setenv("XDG_CONFIG_DIRS", sys.c_str(), 1);
+  // The programs a test starts speak the default (Chinese) whatever the machine's locale; the
+  // language tests set their own environment.
+  setenv("GALLIVO_LANG", "zh", 1);
 }
 
 }  // namespace gallivo::test

@@ -9,7 +9,8 @@ namespace gallivo::test {
 
 // The fresh folder of this test process (removed at exit).
 const std::filesystem::path& scratchRoot();
-// Points the XDG folders, TMPDIR and HOME into scratchRoot(): call first thing in main().
+// Points the XDG folders, TMPDIR and HOME into scratchRoot() and fixes the interface language
+// to the default (GALLIVO_LANG=zh): call first thing in main().
 void isolateProcess();
 // A new empty folder under scratchRoot().
 std::filesystem::path freshDir(const std::string& name);

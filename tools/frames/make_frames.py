@@ -386,6 +386,14 @@ def write_multi(key, draw):
 # ---------------------------------------------------------------- catalogue
 
 
+# The names an English interface shows (frame_name_en, passed over by older readers).
+ENGLISH_NAMES = {
+    "灰色细线": "Thin grey", "白色卡纸": "White mat", "木纹相框": "Wood frame", "金色相框": "Gold frame",
+    "邮票齿边": "Stamp edge", "宝丽来": "Instant", "圆角白卡": "Round card", "双窗并排": "2 windows",
+    "电影胶片": "Film strip", "商品卡片": "Product card",
+}
+
+
 def main():
     os.makedirs(os.path.join(OUT, "previews"), exist_ok=True)
     items = []
@@ -397,6 +405,8 @@ def main():
     for title, path, preview in items:
         xml.append("  <item>")
         xml.append("    <frame_name>%s</frame_name>" % title)
+        if title in ENGLISH_NAMES:
+            xml.append("    <frame_name_en>%s</frame_name_en>" % ENGLISH_NAMES[title])
         xml.append("    <frame_path>%s</frame_path>" % path)
         xml.append("    <preview_path>%s</preview_path>" % preview)
         xml.append("  </item>")
