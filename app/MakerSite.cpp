@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "InterfaceLanguage.h"
 #include "ProgramPaths.h"
 
 namespace MakerSite {
@@ -22,7 +23,9 @@ QString HelpFolder(const QString& language) {
 
 QUrl LocalPage(const QString& name, const QString& language) {
   const QString file = name.section(QLatin1Char('#'), 0, 0);
-  QString path = HelpFolder(language) + file;
+  // No language asked: the pages of the language the window shows.
+  const QString shown = language.isEmpty() ? LanguageTag(CurrentInterfaceLanguage()) : language;
+  QString path = HelpFolder(shown) + file;
   if (!QFileInfo(path).isFile()) path = HelpFolder() + file;
   QUrl url = QUrl::fromLocalFile(path);
   if (name.contains(QLatin1Char('#'))) url.setFragment(name.section(QLatin1Char('#'), 1));

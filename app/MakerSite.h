@@ -11,7 +11,7 @@ namespace MakerSite {
 // top folder) for an empty or unknown language.
 QString HelpFolder(const QString& language = {});
 // A page by file name ("vd-faq.html", or with a section: "vd-faq.html#fonts") as a file://
-// address. A page missing from a translation falls back to
+// address, in the interface's language unless `language` says. A page missing from a translation falls back to
 // the Chinese one, so a link never leads nowhere while the Chinese pages are there.
 QUrl LocalPage(const QString& name, const QString& language = {});
 

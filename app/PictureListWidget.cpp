@@ -162,17 +162,17 @@ QMenu* PictureListWidget::ShowTileMenu(int index, const QPoint& globalPos) {
     std::function<void()> act;
   };
   const Entry entries[] = {
-      {kMenuRotateLeft, "向左旋转",
+      {kMenuRotateLeft, QT_TRANSLATE_NOOP("PictureListWidget", "向左旋转"),
        [=, this] {
          for (int r : rowsOf(ids)) Rotate(r, -1);
        }},
-      {kMenuRotateRight, "向右旋转",
+      {kMenuRotateRight, QT_TRANSLATE_NOOP("PictureListWidget", "向右旋转"),
        [=, this] {
          for (int r : rowsOf(ids)) Rotate(r, +1);
        }},
-      {kMenuEdit, "编辑图片", [=, this] { EditPicture(rowOf(clicked)); }},
-      {kMenuOpenFolder, "打开所在文件夹", [=, this] { OpenFolder(rowOf(clicked)); }},
-      {kMenuRemove, "移除",
+      {kMenuEdit, QT_TRANSLATE_NOOP("PictureListWidget", "编辑图片"), [=, this] { EditPicture(rowOf(clicked)); }},
+      {kMenuOpenFolder, QT_TRANSLATE_NOOP("PictureListWidget", "打开所在文件夹"), [=, this] { OpenFolder(rowOf(clicked)); }},
+      {kMenuRemove, QT_TRANSLATE_NOOP("PictureListWidget", "移除"),
        [=, this] {
          model_->RemoveRows(rowsOf(ids));
          emit countChanged(model_->Count());
@@ -182,7 +182,7 @@ QMenu* PictureListWidget::ShowTileMenu(int index, const QPoint& globalPos) {
   menu->setObjectName(idName(kTileMenu));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   for (const Entry& e : entries) {
-    QAction* action = menu->addAction(QString::fromUtf8(e.text));
+    QAction* action = menu->addAction(QCoreApplication::translate("PictureListWidget", e.text));
     action->setObjectName(idName(e.id));
     connect(action, &QAction::triggered, this, e.act);
     if (e.id == kMenuOpenFolder) menu->addSeparator();

@@ -485,8 +485,8 @@ void SettingsPanel::ChooseRunPresets() {
   for (const Preset& p : presets_)
     if (p.Usable()) usable << p.name;
   const std::optional<QStringList> chosen = UserDialogs::Current().ChooseItems(
-      this, QStringLiteral("同时导出多个预设"),
-      QStringLiteral("勾选两个或更多预设，生成图片时每个预设导出到导出文件夹中以预设命名的子文件夹："), usable,
+      this, QCoreApplication::translate("SettingsPanel", "同时导出多个预设"),
+      QCoreApplication::translate("SettingsPanel", "勾选两个或更多预设，生成图片时每个预设导出到导出文件夹中以预设命名的子文件夹："), usable,
       runPresets_);
   if (!chosen) return;
   runPresets_ = *chosen;
@@ -501,10 +501,10 @@ void SettingsPanel::showRunPresets() {
       kept << name;
   runPresets_ = kept;
   const bool several = runPresets_.size() > 1;
-  runPresetsButton_->setText(several ? QStringLiteral("多个预设（%1）...").arg(runPresets_.size())
-                                     : QStringLiteral("多个预设..."));
-  runPresetsButton_->setToolTip(several ? QStringLiteral("生成图片时同时导出：%1").arg(runPresets_.join(QStringLiteral("、")))
-                                        : QStringLiteral("生成图片时同时导出多个预设"));
+  runPresetsButton_->setText(several ? QCoreApplication::translate("SettingsPanel", "多个预设（%1）...").arg(runPresets_.size())
+                                     : QCoreApplication::translate("SettingsPanel", "多个预设..."));
+  runPresetsButton_->setToolTip(several ? QCoreApplication::translate("SettingsPanel", "生成图片时同时导出：%1").arg(runPresets_.join(QCoreApplication::translate("SettingsPanel", "、")))
+                                        : QCoreApplication::translate("SettingsPanel", "生成图片时同时导出多个预设"));
 }
 
 void SettingsPanel::frameChosen(int) { framesCheck_->setChecked(true); }

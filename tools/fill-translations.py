@@ -15,7 +15,7 @@ def esc(s):
 
 
 filled, missing, out = 0, [], []
-msg_re = re.compile(r'(<source>(.*?)</source>\s*<translation) type="unfinished">(.*?)</translation>', re.S)
+msg_re = re.compile(r'(<source>([^<]*)</source>\s*<translation) type="unfinished">(.*?)</translation>', re.S)
 for part in re.split(r"(<context>.*?</context>)", text, flags=re.S):
     name = re.search(r"<name>(.*?)</name>", part)
     if part.startswith("<context>") and name:

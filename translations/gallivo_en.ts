@@ -8,12 +8,16 @@
         <translation>About Gallivo</translation>
     </message>
     <message>
-        <source>&lt;p&gt;&lt;b style=&quot;font-size:14pt;&quot;&gt;Gallivo&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;为Vendaro卖家批量处理商品图片：图片瘦身、边框与圆角、文字或图片水印、动态展示图片。&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;%2&quot;&gt;%2&lt;/a&gt;&lt;/p&gt;</source>
-        <translation>&lt;p&gt;&lt;b style=&quot;font-size:14pt;&quot;&gt;Gallivo&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;Batch product pictures for Vendaro sellers: slim to a width, frames and rounded corners, text or picture watermarks, animated showcases.&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;%2&quot;&gt;%2&lt;/a&gt;&lt;/p&gt;</translation>
-    </message>
-    <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b style=&quot;font-size:14pt;&quot;&gt;Gallivo&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;为Vendaro卖家批量处理商品图片：图片瘦身、边框与圆角、文字或图片水印、动态展示图片。&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;home&quot;&gt;%2&lt;/a&gt;&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b style=&quot;font-size:14pt;&quot;&gt;Gallivo&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;Batch-processes product pictures for Vendaro sellers: slimming, frames and rounded corners, text or picture watermarks, animated showcases.&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;home&quot;&gt;%2&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>关于本程序、版本与源代码</source>
+        <translation>About this program, its version and its source</translation>
     </message>
 </context>
 <context>
@@ -70,26 +74,16 @@
 <context>
     <name>EditorLauncher</name>
     <message>
-        <source>编辑图片</source>
-        <translation>Edit picture</translation>
+        <source>图片文件不存在，无法编辑：
+%1</source>
+        <translation>The picture file no longer exists and cannot be edited:
+%1</translation>
     </message>
     <message>
-        <source>要编辑图片，需要先安装泽沃图片编辑器。
-
-泽沃图片编辑器可以裁剪、调色、修饰图片，编辑后的图片可直接在本程序中处理。
-现在打开下载页面吗？</source>
-        <translation>To edit pictures, install the Zelvo picture editor first.
-
-The Zelvo editor crops, colour-corrects and retouches pictures; edited pictures can be processed here directly.
-Open the download page now?</translation>
-    </message>
-    <message>
-        <source>下载编辑器</source>
-        <translation>Get the editor</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
+        <source>没有找到可以打开这张图片的程序：
+%1</source>
+        <translation>No program was found that opens this picture:
+%1</translation>
     </message>
 </context>
 <context>
@@ -140,6 +134,26 @@ Open the download page now?</translation>
     <message>
         <source>导出格式(*.gif)</source>
         <translation>GIF picture (*.gif)</translation>
+    </message>
+    <message>
+        <source>动态展示图片不能与多个预设同时导出。请关闭“合并生成一张动态宝贝展示图片”，或在“多个预设...”中只保留一个预设。</source>
+        <translation>An animated showcase cannot be exported with several presets. Switch off &quot;Animated showcase&quot;, or keep just one preset under &quot;Multiple...&quot;.</translation>
+    </message>
+    <message>
+        <source>找不到预设“%1”。</source>
+        <translation>The preset &quot;%1&quot; was not found.</translation>
+    </message>
+    <message>
+        <source>预设“%1”无法使用：%2</source>
+        <translation>The preset &quot;%1&quot; cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>预设“%1”：%2</source>
+        <translation>Preset &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹“%1”：%2</source>
+        <translation>Cannot create the folder &quot;%1&quot;: %2</translation>
     </message>
 </context>
 <context>
@@ -349,6 +363,26 @@ Open the download page now?</translation>
     <message>
         <source>选择要添加的目录：</source>
         <translation>Choose a folder to add:</translation>
+    </message>
+    <message>
+        <source>向左旋转</source>
+        <translation>Rotate left</translation>
+    </message>
+    <message>
+        <source>向右旋转</source>
+        <translation>Rotate right</translation>
+    </message>
+    <message>
+        <source>编辑图片</source>
+        <translation>Edit picture</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open containing folder</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
     </message>
 </context>
 <context>
@@ -950,6 +984,34 @@ Open the download page now?</translation>
     <message>
         <source>要删除预设“%1”吗？</source>
         <translation>Delete the preset &quot;%1&quot;?</translation>
+    </message>
+    <message>
+        <source>同时导出多个预设</source>
+        <translation>Export several presets at once</translation>
+    </message>
+    <message>
+        <source>勾选两个或更多预设，生成图片时每个预设导出到导出文件夹中以预设命名的子文件夹：</source>
+        <translation>Tick two or more presets: on Generate, each preset writes into a subfolder of the export folder named after it:</translation>
+    </message>
+    <message>
+        <source>多个预设（%1）...</source>
+        <translation>Multiple (%1)...</translation>
+    </message>
+    <message>
+        <source>多个预设...</source>
+        <translation>Multiple...</translation>
+    </message>
+    <message>
+        <source>生成图片时同时导出：%1</source>
+        <translation>Generate exports all of: %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>生成图片时同时导出多个预设</source>
+        <translation>Export several presets in one run</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "ProgressWindow.h"
 #include "SettingsDialog.h"
 #include "SettingsIds.h"
+#include "MakerSite.h"
 #include "SettingsPanel.h"
 #include "settings_fixture.h"
 
@@ -202,6 +204,17 @@ TEST_F(InterfaceLanguageTest, MessageBoxButtonsInTheWindowsLanguage) {
                     QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), c.english ? "Yes" : "是(Y)");
     EXPECT_EQ(box.button(QMessageBox::No)->text().remove(u'&'), c.english ? "No" : "否(N)");
+  }
+}
+
+// The links open the help pages of the window's language.
+TEST_F(InterfaceLanguageTest, HelpPagesInTheWindowsLanguage) {
+  for (const LanguageCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    UseLanguageOf(c.env);
+    const QString page = MakerSite::LocalPage(QStringLiteral("vd-faq.html")).toLocalFile();
+    EXPECT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
+    EXPECT_EQ(page.endsWith(QStringLiteral("/help/en/vd-faq.html")), c.english) << page.toStdString();
   }
 }
 
