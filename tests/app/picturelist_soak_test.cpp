@@ -11,34 +11,14 @@
 #include <cstdlib>
 
 #include "PictureTileView.h"
+#include "ProcessLevels.h"
 #include "picturelist_support.h"
 
 using namespace picturelist_test;
+using gallivo::test::kMemoryMeasurable;
+using gallivo::test::ResidentKb;
 
 namespace {
-
-// In the sanitizer build freed blocks wait in a quarantine, so resident memory measures that,
-// not what the program holds: there the run is made and its memory only printed.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryMeasurable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMemoryMeasurable = false;
-#else
-constexpr bool kMemoryMeasurable = true;
-#endif
-#else
-constexpr bool kMemoryMeasurable = true;
-#endif
-
-long ResidentKb() {
-  malloc_trim(0);
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-  return -1;
-}
 
 TEST(PictureListSoak, MemoryComesBackAfterClearing) {
   bindEngine();

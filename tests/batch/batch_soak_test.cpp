@@ -11,25 +11,13 @@
 #include <mutex>
 
 #include "PictureFiles.h"
+#include "ProcessLevels.h"
 #include "batch_support.h"
 
 using namespace batchtest;
+using gallivo::test::kMemoryMeasurable;
 
 namespace {
-
-// In the sanitizer build freed blocks wait in a quarantine, so resident memory measures that,
-// not what the program holds: there the run is made and its memory only printed.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryMeasurable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMemoryMeasurable = false;
-#else
-constexpr bool kMemoryMeasurable = true;
-#endif
-#else
-constexpr bool kMemoryMeasurable = true;
-#endif
 
 struct Level {
   long residentKb = -1;
@@ -37,17 +25,7 @@ struct Level {
 };
 
 // Freed memory handed back first: the figure is what the process holds, not what malloc keeps.
-Level Sample() {
-  malloc_trim(0);
-  Level level;
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (status.open(QIODevice::ReadOnly))
-    for (const QByteArray& line : status.readAll().split('\n'))
-      if (line.startsWith("VmRSS:")) level.residentKb = line.mid(6).trimmed().split(' ').first().toLong();
-  level.descriptors =
-      int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
-  return level;
-}
+Level Sample() { return {gallivo::test::ResidentKb(), gallivo::test::OpenDescriptors()}; }
 
 // Pictures of varied sizes in the formats the engine writes, cycled to `count` by hard links.
 std::vector<fs::path> MakePictures(const fs::path& dir, int count) {
