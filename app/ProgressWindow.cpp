@@ -39,7 +39,8 @@ QString CompletionText(const ExportSummary& summary) {
   if (summary.Cancelled() || !summary.failures.isEmpty())
     return QCoreApplication::translate("ProgressWindow", " 已经导出 %1 个文件！")
         .arg(summary.showcase ? 1 : summary.written);
-  return QCoreApplication::translate("ProgressWindow", " %1 个文件全部导出完成！").arg(summary.total);
+  // Several presets write a file per picture each.
+  return QCoreApplication::translate("ProgressWindow", " %1 个文件全部导出完成！").arg(summary.total * summary.outputs);
 }
 
 QString PrePassText() { return QCoreApplication::translate("ProgressWindow", "正在进行GIF预处理 ..."); }

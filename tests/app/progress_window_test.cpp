@@ -89,6 +89,8 @@ TEST(ProgressTexts, CompletionProgressAndFailureTexts) {
       // Never "all done" when pictures were left out.
       {"four written, three failed", {7, 0, 4, failed(3), false, false, {}, {}}, " 已经导出 4 个文件！"},
       {"showcase written", {5, 0, 5, {}, true, true, {}, {}}, " 5 个文件全部导出完成！"},
+      // Three presets: three files a picture.
+      {"three presets written", {10, 0, 30, {}, false, false, {}, {}, 3}, " 30 个文件全部导出完成！"},
       // Written files are counted, not pictures handed out: one of the four failed.
       {"cancelled after four, one failed", {10, 6, 3, failed(1), false, false, {}, {}}, " 已经导出 3 个文件！"},
       // A showcase without its GIF exported nothing.
