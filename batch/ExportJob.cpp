@@ -126,8 +126,8 @@ struct ExportJob::Impl {
             slot.fullSize = decoded.fullSize;
             if (j == last)
               slot.image = std::move(decoded.image);
-            else if (!CopyPicture(decoded.image, slot))
-              slot.image.reset();
+            else
+              CopyPicture(decoded.image, slot);
             if (slot.failure == FailureKind::None) chains[j].rest.ProcessLoaded(item, slot);
           } else {
             slot.Fail(decoded.failure, decoded.detail);
@@ -140,14 +140,14 @@ struct ExportJob::Impl {
     }
   }
 
-  static bool CopyPicture(const Picture& from, ImageSlot& slot) {
+  // The slot gets its own copy of the decoded picture, or fails saying why.
+  static void CopyPicture(const Picture& from, ImageSlot& slot) {
     Picture copy = Picture::Create();
     if (!copy || !copy.CopyFrom(from)) {
       slot.Fail(FailureKind::Other, QStringLiteral("out of memory copying the decoded picture"));
-      return false;
+      return;
     }
     slot.image = std::move(copy);
-    return true;
   }
 
   // After the last worker: the showcase GIF, the summary, memory back to the system.

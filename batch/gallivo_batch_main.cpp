@@ -219,11 +219,11 @@ extern "C" void onInterrupt(int) {
 class PauseHook {
  public:
   PauseHook() {
-    const QString spec = qEnvironmentVariable("GALLIVO_BATCH_PAUSE");
-    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+    const QString wanted = qEnvironmentVariable("GALLIVO_BATCH_PAUSE");
+    const qsizetype colon = wanted.indexOf(QLatin1Char(':'));
     if (colon <= 0) return;
-    after_ = spec.left(colon).toInt();
-    fifo_ = QFile::encodeName(spec.mid(colon + 1));
+    after_ = wanted.left(colon).toInt();
+    fifo_ = QFile::encodeName(wanted.mid(colon + 1));
   }
   void PictureDone() {
     if (after_ <= 0 || ++done_ != after_) return;

@@ -114,7 +114,8 @@ Preset Read(const QString& path, bool user) {
     p.problem = file.errorString();
     return p;
   }
-  Preset read = FromDocument(file.read(kMaxSettingsFileBytes));
+  // Read at its checked size: read(limit) would take the whole limit's memory first.
+  Preset read = FromDocument(file.read(info.size()));
   read.name = std::move(p.name);
   read.path = std::move(p.path);
   read.user = user;
