@@ -152,7 +152,8 @@ bool PictureListModel::DropMimeData(const QMimeData* data, int destination) {
 
 void PictureListModel::Clear() {
   byId_.clear();
-  entries_.clear();
+  // Hands the row table back too: a cleared list of 20,000 should not keep its capacity.
+  std::vector<std::unique_ptr<ListEntry>>().swap(entries_);
   emit cleared();
 }
 

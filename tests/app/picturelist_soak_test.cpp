@@ -1,10 +1,9 @@
 // The picture list given back: a folder listed, its visible thumbnails made and the list
-// cleared, three times; resident memory after each clearing comes back to the level of the
-// first clearing within 10 %, and that one near the start level (malloc_trim(0) before each
-// sample: the figure is what the process holds). The start
-// level is taken after a warm-up cycle over a few pictures, which loads the codecs, starts the
-// thumbnail threads and fills the font and glyph caches once. The regular run lists 2,000
-// pictures; bench/soak.sh lists 20,000 (GALLIVO_SOAK_LIST).
+// cleared, three times; resident memory after each clearing comes back to the start level
+// within 10 % (malloc_trim(0) before each sample: the figure is what the process holds). The
+// start level is taken after a warm-up cycle over a few pictures, which loads the codecs, starts the
+// thumbnail threads and fills the font and glyph caches once. 20,000 pictures (a few seconds):
+// fewer would hide a few megabytes kept after clearing (GALLIVO_SOAK_LIST changes the count).
 #include <malloc.h>
 
 #include <cstdio>
@@ -23,7 +22,7 @@ namespace {
 TEST(PictureListSoak, MemoryComesBackAfterClearing) {
   bindEngine();
   const char* wanted = std::getenv("GALLIVO_SOAK_LIST");
-  const int count = wanted ? std::atoi(wanted) : 2000;
+  const int count = wanted ? std::atoi(wanted) : 20000;
   ASSERT_GE(count, 10);
   const fs::path dir = freshDir("list-soak");
   writePicture(dir / "orig.png", 640, 480);
@@ -67,13 +66,11 @@ TEST(PictureListSoak, MemoryComesBackAfterClearing) {
     std::printf("list soak: cycle %d: %d listed %.1f MiB, cleared %.1f MiB\n", n + 1, count, listed / 1024.0,
                 cleared.back() / 1024.0);
   }
-  // A leak grows with every cycle: the later clearings stay within 10 % of the first. The first
-  // may sit a little above the start level (the allocator keeps partly used pages of the scan
-  // thread's and the user interface thread's arenas: 2-16 % for 20,000 pictures), never far.
+  // Back to the start level within 10 % after every clearing; a leak would also grow with
+  // every cycle.
   if (!kMemoryMeasurable) return;
-  EXPECT_LE(cleared[0], start * 12 / 10);
-  for (size_t i = 1; i < cleared.size(); ++i) {
-    EXPECT_LE(cleared[i], cleared[0] * 11 / 10) << "cycle " << i + 1;
+  for (size_t i = 0; i < cleared.size(); ++i) {
+    EXPECT_LE(cleared[i], start * 11 / 10) << "cycle " << i + 1;
     EXPECT_GE(cleared[i], start * 9 / 10) << "cycle " << i + 1;
   }
 }
