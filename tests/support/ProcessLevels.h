@@ -10,12 +10,13 @@
 
 namespace gallivo::test {
 
-// In the sanitizer build freed blocks wait in a quarantine, so resident memory measures that,
-// not what the program holds: there a soak run is made and its memory only printed.
-#if defined(__SANITIZE_ADDRESS__)
+// Under a sanitizer freed blocks wait in a quarantine or a shadow of their own, so resident
+// memory measures that, not what the program holds: there a soak run is made and its memory
+// only printed.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMemoryMeasurable = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kMemoryMeasurable = false;
 #else
 constexpr bool kMemoryMeasurable = true;
