@@ -11,6 +11,7 @@
 #include "CommandLinePictures.h"
 #include "EngineApi.h"
 #include "InterfaceLanguage.h"
+#include "MallocArenas.h"
 #include "MainWindow.h"
 #include "MessageBoxReporter.h"
 #include "QuitSignals.h"
@@ -21,6 +22,7 @@
 ZLV_EMBED_VERSION(GALLIVO_VERSION_A, GALLIVO_VERSION_B, GALLIVO_VERSION_C, GALLIVO_VERSION_D);
 
 int main(int argc, char** argv) {
+  ShareOneMallocArena();
   CatchQuitSignals();
   QApplication app(argc, argv);
   InstallTranslators(app);

@@ -6,7 +6,6 @@ namespace {
 
 // Pictures are handed on in slices of this many while a folder is read.
 constexpr size_t kDeliverEvery = 500;
-static_assert(kDeliverEvery <= size_t(FolderScanner::kBatch));
 
 }  // namespace
 
@@ -42,56 +41,44 @@ void FolderScanner::startNextLocked() {
 }
 
 void FolderScanner::run(QString root, bool subFolders) {
-  FoundBlock block{root, {}, {}};
+  std::vector<FoundPicture> found;
   ScanFolder(
       root, subFolders,
       [&](const QString& file) {
-        block.text += file;
-        block.ends.push_back(block.text.size());
-        if (block.ends.size() >= kDeliverEvery) {
-          deliver(std::move(block));
-          block = FoundBlock{root, {}, {}};
+        found.push_back({file.toLower(), file, SubFolderOf(root, file)});
+        if (found.size() >= kDeliverEvery) {
+          deliver(std::move(found));
+          found.clear();
         }
         return true;
       },
       &cancel_);
-  deliver(std::move(block));
+  deliver(std::move(found));
   QMetaObject::invokeMethod(this, [this] { scanEnded(); }, Qt::QueuedConnection);
 }
 
-void FolderScanner::deliver(FoundBlock&& block) {
-  if (block.ends.empty()) return;
+void FolderScanner::deliver(std::vector<FoundPicture>&& pictures) {
+  if (pictures.empty()) return;
   std::lock_guard lock(pendingLock_);
-  pending_.push_back(std::move(block));
+  pending_.insert(pending_.end(), std::make_move_iterator(pictures.begin()),
+                  std::make_move_iterator(pictures.end()));
   if (flushPosted_) return;
   flushPosted_ = true;
   QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
 }
 
-// User interface thread: hands on one delivered block (at most kBatch pictures), then yields
-// to the event loop.
+// User interface thread: hands on at most kBatch pictures, then yields to the event loop.
 void FolderScanner::flush() {
-  FoundBlock block;
+  std::vector<FoundPicture> batch;
   {
     std::lock_guard lock(pendingLock_);
-    if (pending_.empty()) {
-      flushPosted_ = false;
-      return;
-    }
-    block = std::move(pending_.front());
-    pending_.pop_front();
+    const size_t n = std::min(pending_.size(), size_t(kBatch));
+    batch.assign(std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.begin() + n));
+    pending_.erase(pending_.begin(), pending_.begin() + n);
     flushPosted_ = !pending_.empty();
     if (flushPosted_) QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
   }
-  std::vector<FoundPicture> batch;
-  batch.reserve(block.ends.size());
-  qsizetype start = 0;
-  for (const qsizetype end : block.ends) {
-    const QString file(block.text.constData() + start, end - start);  // a copy of its own
-    start = end;
-    batch.push_back({file.toLower(), file, SubFolderOf(block.root, file)});
-  }
-  emit found(std::move(batch));
+  if (!batch.empty()) emit found(std::move(batch));
 }
 
 void FolderScanner::joinThread() {

@@ -38,18 +38,9 @@ class FolderScanner : public QObject {
   void finished();
 
  private:
-  // Found files cross as one block of text per delivery. The list's strings are made on the user interface thread: made here, they would live in
-  // the scan thread's malloc arena, whose free top malloc_trim does not give back, and a
-  // cleared list of 20,000 kept megabytes.
-  struct FoundBlock {
-    QString root;
-    QString text;                 // the paths one after another
-    std::vector<qsizetype> ends;  // where each path ends in text
-  };
-
   void startNextLocked();
   void run(QString root, bool subFolders);
-  void deliver(FoundBlock&& block);
+  void deliver(std::vector<FoundPicture>&& pictures);
   void flush();
   void scanEnded();
   void joinThread();
@@ -67,8 +58,8 @@ class FolderScanner : public QObject {
   std::atomic<bool> cancel_{false};
   bool scanning_ = false;  // user interface thread only
 
-  // Found files on their way to the user interface thread.
+  // Found pictures on their way to the user interface thread.
   std::mutex pendingLock_;
-  std::deque<FoundBlock> pending_;
+  std::vector<FoundPicture> pending_;
   bool flushPosted_ = false;
 };

@@ -1,6 +1,7 @@
 // Test main for tests that paint or show widgets: the same isolated folders as test_main.cpp,
 // the offscreen platform unless the caller chose one, the build folder as the program folder,
-// and one Qt application object for the whole process.
+// one Qt application object for the whole process and, for widget tests, the window program's
+// malloc arenas.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,8 @@
 
 #ifdef GALLIVO_WIDGETS
 #include <QApplication>
+
+#include "MallocArenas.h"
 using TestApplication = QApplication;
 #else
 #include <QGuiApplication>
@@ -17,6 +20,9 @@ using TestApplication = QGuiApplication;
 #endif
 
 int main(int argc, char** argv) {
+#ifdef GALLIVO_WIDGETS
+  ShareOneMallocArena();  // the memory the windows' tests see is the program's
+#endif
   namespace fs = std::filesystem;
   const fs::path& root = gallivo::test::scratchRoot();
   gallivo::test::isolateProcess();
