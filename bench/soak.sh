@@ -4,7 +4,8 @@
 # job, comparing resident memory and open descriptors after 500 and after 5,000 pictures (at
 # most 10 % more memory, no more descriptors); then lists 20,000 pictures in the real picture
 # list (offscreen), makes the visible thumbnails and clears it, three times, with memory after
-# each clearing back within 10 %. Both are the regular tests run longer. Usage:
+# each clearing back within 10 % of the start. The export is the regular test run longer; the
+# list is the regular test (its count can be raised). Usage:
 #   bench/soak.sh [build folder] [export pictures] [list pictures]
 set -eu
 build=${1:-build}
