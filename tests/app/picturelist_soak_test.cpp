@@ -1,9 +1,10 @@
 // The picture list given back: a folder listed, its visible thumbnails made and the list
 // cleared, three times; resident memory after each clearing comes back to the start level
 // within 10 % (malloc_trim(0) before each sample: the figure is what the process holds). The
-// start level is taken after a warm-up cycle over a few pictures, which loads the codecs, starts the
-// thumbnail threads and fills the font and glyph caches once. 20,000 pictures (a few seconds):
-// fewer would hide a few megabytes kept after clearing (GALLIVO_SOAK_LIST changes the count).
+// start level is taken after a warm-up cycle over a few pictures, which loads the codecs,
+// starts the thumbnail thread and fills the font and glyph caches once. 20,000 pictures (a few
+// seconds): fewer would hide the megabytes that threads' own malloc arenas kept after
+// clearing (GALLIVO_SOAK_LIST changes the count).
 #include <malloc.h>
 
 #include <cstdio>
