@@ -102,8 +102,10 @@ void SettingsPanel::build() {
   deletePreset_ = MakeIdButton(this, kDeletePreset, QCoreApplication::translate("SettingsPanel", "删除预设"));
   presetState_ = label(kPresetState, QString(), this);
   runPresetsButton_ = MakeIdButton(this, kRunPresets, QString());
+  // The chooser on a row of its own: beside three buttons it was squeezed under them.
   layout->addLayout(row({label(kPresetLabel, QCoreApplication::translate("SettingsPanel", "预设："), this),
-                         presetList_, presetState_, savePreset_, deletePreset_, runPresetsButton_}));
+                         presetList_, presetState_}));
+  layout->addLayout(row({savePreset_, deletePreset_, runPresetsButton_}));
   showRunPresets();
   fillPresets(QString());
 
