@@ -29,6 +29,9 @@ ExportPlan MakeMultiOutputPlan(const SettingsData& settings, const QString& fold
                                std::vector<PictureItem> pictures) {
   ExportPlan plan = MakeExportPlan(settings, std::move(pictures));
   plan.settings.strExportDir = QDir(folder).absolutePath() + QLatin1Char('/');
+  // Each output's settings say what it writes; the run itself is never a showcase, whatever
+  // the stored settings last made.
+  plan.settings.bPhotoGIF = 0;
   plan.outputs = std::move(outputs);
   return plan;
 }

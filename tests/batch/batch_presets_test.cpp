@@ -82,6 +82,19 @@ TEST_F(PresetRunTest, APictureThatFailsIsNamedForEachPresetAndTheOthersAreWritte
   for (const char* p : {"eBay", "Etsy"}) EXPECT_EQ(FileNames(out / p), (std::vector<std::string>{"aqua.jpg", "wood.jpg"}));
 }
 
+// A settings file last used for a showcase: the presets still write their folders, and the run
+// says nothing of a showcase it was never asked for.
+TEST_F(PresetRunTest, SeveralPresetsWithShowcaseSettingsWriteFilesOnly) {
+  const fs::path settings = gallivo::test::freshDir("presets-gif-settings") / "settings.xml";
+  std::ofstream(settings) << "<settings><bPhotoGIF>1</bPhotoGIF></settings>";
+  const fs::path out = gallivo::test::freshDir("presets-gif-out");
+  const Outcome o =
+      Batch("-q --settings '" + settings.string() + "' -o '" + out.string() + "' --preset eBay --preset Etsy " + Photos());
+  EXPECT_EQ(o.status, 0) << o.said;
+  EXPECT_EQ(o.said.find("GIF"), std::string::npos) << o.said;
+  for (const char* p : {"eBay", "Etsy"}) EXPECT_EQ(FileNames(out / p), (std::vector<std::string>{"aqua.jpg", "wood.jpg"}));
+}
+
 TEST_F(PresetRunTest, SetWinsOverThePresetAndRefusalsEndTheRun) {
   const fs::path out = gallivo::test::freshDir("presets-set");
   Outcome o = Batch("-q -o '" + out.string() + "' --preset eBay --set nResizeWidth=640 " + Photos());
