@@ -287,8 +287,12 @@ void MainWindow::GenerateWithPresets(const QStringList& presets) {
   UserDialogs& dialogs = UserDialogs::Current();
   const int count = list_->Count();
   // The list's own refusals first (no pictures, a scan still running), then the showcase.
-  if (count == 0 || list_->IsScanning()) {
-    if (auto refusal = MainWindowRefusal(count, settings.Data(), list_->IsScanning())) dialogs.Inform(this, *refusal);
+  if (count == 0) {
+    dialogs.Inform(this, GenerateRefusal(0, settings.Data()));
+    return;
+  }
+  if (list_->IsScanning()) {
+    dialogs.Inform(this, GenerateText::Scanning());
     return;
   }
   if (settings.bPhotoGIF()) {
@@ -303,17 +307,11 @@ void MainWindow::GenerateWithPresets(const QStringList& presets) {
                                       : GenerateText::PresetUnusable(made.failedPreset, made.why));
     return;
   }
-  for (const ExportOutput& output : made.outputs) {
-    const QString refusal = GenerateRefusal(count, output.settings);
-    if (!refusal.isEmpty()) {
-      dialogs.Inform(this, GenerateText::PresetRefusal(output.name, refusal));
-      return;
-    }
-    QString why;
-    if (!MakeExportFolder(output.settings.strExportDir, &why)) {
-      dialogs.Inform(this, GenerateText::FolderNotMade(QDir::toNativeSeparators(output.settings.strExportDir), why));
-      return;
-    }
+  if (const OutputsReady ready = PrepareOutputs(count, made.outputs); !ready.Ok()) {
+    dialogs.Inform(this, !ready.refusal.isEmpty()
+                             ? GenerateText::PresetRefusal(ready.name, ready.refusal)
+                             : GenerateText::FolderNotMade(QDir::toNativeSeparators(ready.folder), ready.why));
+    return;
   }
   settings.set_strExportDir(AsExportFolder(folder));
   const PictureSupply* supply = list_->Supply();

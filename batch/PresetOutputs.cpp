@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "ExportFolder.h"
+#include "GenerateRules.h"
 #include "Presets.h"
 #include "SetMgr.h"
 
@@ -32,4 +34,24 @@ PresetOutputs MakePresetOutputs(CSetMgr& settings, const QStringList& names, con
     settings.PopSnapshot(true);
   }
   return result;
+}
+
+OutputsReady PrepareOutputs(int pictures, const std::vector<ExportOutput>& outputs) {
+  OutputsReady ready;
+  for (const ExportOutput& output : outputs) {
+    ready.refusal = GenerateRefusal(pictures, output.settings);
+    if (!ready.refusal.isEmpty()) {
+      ready.name = output.name;
+      return ready;
+    }
+  }
+  for (const ExportOutput& output : outputs) {
+    // Made as `mkdir -p` would, else every picture would fail for the same reason.
+    if (!MakeExportFolder(QDir(output.settings.strExportDir).absolutePath(), &ready.why)) {
+      ready.name = output.name;
+      ready.folder = output.settings.strExportDir;
+      return ready;
+    }
+  }
+  return ready;
 }

@@ -28,3 +28,16 @@ struct PresetOutputs {
 // `folder/` for a single output). Stops at the first preset that cannot be used.
 PresetOutputs MakePresetOutputs(CSetMgr& settings, const QStringList& names, const QString& folder,
                                 const std::function<QString(CSetMgr&)>& adjust = {});
+
+// What stops a run of these outputs before it starts: the first output the generate rules
+// refuse (its name and the refusal), or the first export folder that cannot be made (the
+// folder and the system's reason). Every output is checked before any folder is made, so a
+// refused preset leaves no empty folders behind.
+struct OutputsReady {
+  QString name;
+  QString refusal;
+  QString folder;
+  QString why;
+  bool Ok() const { return refusal.isEmpty() && why.isEmpty(); }
+};
+OutputsReady PrepareOutputs(int pictures, const std::vector<ExportOutput>& outputs);

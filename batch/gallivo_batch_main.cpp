@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "EngineApi.h"
-#include "ExportFolder.h"
 #include "ExportJob.h"
 #include "FrameCatalogue.h"
 #include "GenerateRules.h"
@@ -365,13 +364,11 @@ int main(int argc, char** argv) {
   for (const ExportOutput& output : made.outputs) runs.push_back({output.name, output.settings});
 
   const std::vector<PictureItem> items = collect(options.inputs, runs.front().settings.bSubDir == 1);
-  for (const Run& run : runs) {
-    const QString refusal = GenerateRefusal(int(items.size()), run.settings);
-    if (!refusal.isEmpty()) return refuse(run.preset.isEmpty() ? refusal : run.preset + QStringLiteral(": ") + refusal);
-    // Made as `mkdir -p` would, else every picture would fail for the same reason.
-    const QString folder = QDir(run.settings.strExportDir).absolutePath();
-    if (!MakeExportFolder(folder, &problem))
-      return refuse(QStringLiteral("%1: cannot create the export folder (%2)").arg(folder, problem));
+  if (const OutputsReady ready = PrepareOutputs(int(items.size()), made.outputs); !ready.Ok()) {
+    if (!ready.refusal.isEmpty())
+      return refuse(ready.name.isEmpty() ? ready.refusal : ready.name + QStringLiteral(": ") + ready.refusal);
+    return refuse(
+        QStringLiteral("%1: cannot create the export folder (%2)").arg(QDir(ready.folder).absolutePath(), ready.why));
   }
 
   QElapsedTimer clock;

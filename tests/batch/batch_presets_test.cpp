@@ -95,6 +95,18 @@ TEST_F(PresetRunTest, SeveralPresetsWithShowcaseSettingsWriteFilesOnly) {
   for (const char* p : {"eBay", "Etsy"}) EXPECT_EQ(FileNames(out / p), (std::vector<std::string>{"aqua.jpg", "wood.jpg"}));
 }
 
+// The second preset does nothing: the run is refused before any preset's folder is made.
+TEST_F(PresetRunTest, ARefusedPresetLeavesNoFolders) {
+  const fs::path idle = gallivo::test::freshDir("presets-idle") / "无效果.xml";
+  std::ofstream(idle) << "<settings><bPhotoResize>0</bPhotoResize><bPhotoMark>0</bPhotoMark><bPhotoFrames>0</bPhotoFrames>"
+                         "<bPhotoCanvas>0</bPhotoCanvas><nMaxFileKB>0</nMaxFileKB></settings>";
+  const fs::path out = gallivo::test::freshDir("presets-idle-out");
+  const Outcome o = Batch("-q -o '" + out.string() + "' --preset eBay --preset '" + idle.string() + "' " + Photos());
+  EXPECT_EQ(o.status, 2) << o.said;
+  EXPECT_NE(o.said.find("无效果: "), std::string::npos) << o.said;
+  EXPECT_TRUE(fs::is_empty(out)) << "a folder was made for a run that never started";
+}
+
 TEST_F(PresetRunTest, SetWinsOverThePresetAndRefusalsEndTheRun) {
   const fs::path out = gallivo::test::freshDir("presets-set");
   Outcome o = Batch("-q -o '" + out.string() + "' --preset eBay --set nResizeWidth=640 " + Photos());
