@@ -21,11 +21,12 @@ QStringList PicturePathsFromArguments(const QStringList& arguments, const QStrin
     if (!optionsEnded && argument.startsWith(QLatin1Char('-'))) continue;
     QString path = argument;
     // Some file managers hand over addresses even for %F; remote ones are not ours to read.
-    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+    // After "--" every argument is a path, however it reads.
+    if (!optionsEnded && argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
       const QUrl url(argument);
       if (!url.isLocalFile()) continue;
       path = url.toLocalFile();
-    } else if (argument.contains(QLatin1String("://"))) {
+    } else if (!optionsEnded && argument.contains(QLatin1String("://"))) {
       continue;
     }
     paths << QDir::cleanPath(base.absoluteFilePath(path));

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -192,9 +193,16 @@ void ProgressWindow::ShowFailures(const ExportSummary& summary) {
     item->setToolTip(1, why);
   }
   QStringList lines;
-  if (!summary.failures.isEmpty())
-    lines
-        << QCoreApplication::translate("ProgressWindow", "%1 个图片未能导出。").arg(summary.failures.size());
+  if (!summary.failures.isEmpty()) {
+    // Pictures, not failures: with several presets one picture can fail once for each.
+    qsizetype pictures = summary.failures.size();
+    if (summary.outputs > 1) {
+      QSet<QString> sources;
+      for (const PictureFailure& failure : summary.failures) sources.insert(failure.source);
+      pictures = sources.size();
+    }
+    lines << QCoreApplication::translate("ProgressWindow", "%1 个图片未能导出。").arg(pictures);
+  }
   if (summary.showcase && !summary.gifWritten && !summary.Cancelled())
     lines << (summary.gifError.isEmpty()
                   ? QCoreApplication::translate("ProgressWindow", "动态展示图片未能保存。")
