@@ -483,29 +483,41 @@ void SettingsPanel::DeletePreset() {
 }
 
 void SettingsPanel::ChooseRunPresets() {
-  QStringList usable;
-  for (const Preset& p : presets_)
-    if (p.Usable()) usable << p.name;
+  // Shown by the names the preset list shows (English ones in an English window), kept by name.
+  QStringList shown, names, ticked;
+  for (const Preset& p : presets_) {
+    if (!p.Usable()) continue;
+    shown << p.ShownName();
+    names << p.name;
+  }
+  for (const QString& name : runPresets_)
+    if (const qsizetype at = names.indexOf(name); at >= 0) ticked << shown[at];
   const std::optional<QStringList> chosen = UserDialogs::Current().ChooseItems(
       this, QCoreApplication::translate("SettingsPanel", "同时导出多个预设"),
-      QCoreApplication::translate("SettingsPanel", "勾选两个或更多预设，生成图片时每个预设导出到导出文件夹中以预设命名的子文件夹："), usable,
-      runPresets_);
+      QCoreApplication::translate("SettingsPanel", "勾选两个或更多预设，生成图片时每个预设导出到导出文件夹中以预设命名的子文件夹："), shown,
+      ticked);
   if (!chosen) return;
-  runPresets_ = *chosen;
+  runPresets_.clear();
+  for (const QString& item : *chosen)
+    if (const qsizetype at = shown.indexOf(item); at >= 0) runPresets_ << names[at];
   showRunPresets();
 }
 
 void SettingsPanel::showRunPresets() {
   // The list is kept while the presets are there: a deleted one drops out.
-  QStringList kept;
-  for (const QString& name : runPresets_)
-    if (std::any_of(presets_.begin(), presets_.end(), [&](const Preset& p) { return p.name == name && p.Usable(); }))
-      kept << name;
+  QStringList kept, keptShown;
+  for (const QString& name : runPresets_) {
+    const auto p = std::find_if(presets_.begin(), presets_.end(),
+                                [&](const Preset& p) { return p.name == name && p.Usable(); });
+    if (p == presets_.end()) continue;
+    kept << name;
+    keptShown << p->ShownName();
+  }
   runPresets_ = kept;
   const bool several = runPresets_.size() > 1;
   runPresetsButton_->setText(several ? QCoreApplication::translate("SettingsPanel", "多个预设（%1）...").arg(runPresets_.size())
                                      : QCoreApplication::translate("SettingsPanel", "多个预设..."));
-  runPresetsButton_->setToolTip(several ? QCoreApplication::translate("SettingsPanel", "生成图片时同时导出：%1").arg(runPresets_.join(QCoreApplication::translate("SettingsPanel", "、")))
+  runPresetsButton_->setToolTip(several ? QCoreApplication::translate("SettingsPanel", "生成图片时同时导出：%1").arg(keptShown.join(QCoreApplication::translate("SettingsPanel", "、")))
                                         : QCoreApplication::translate("SettingsPanel", "生成图片时同时导出多个预设"));
 }
 
