@@ -1,6 +1,10 @@
 // Pictures named on the command line: which arguments are paths, and what the real main
 // window's list holds once they are added (as a drop of the same paths would leave it).
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 
 #include "CommandLinePictures.h"
 #include "MainWindow.h"
@@ -74,8 +78,20 @@ TEST(CommandLinePictures, TheWindowListsWhatADropWould) {
   MainWindowOptions dropOptions;
   dropOptions.checkForUpdates = false;
   MainWindow dropped(std::move(dropOptions));
-  for (const QString& path : paths) dropped.List().AddPath(path);
   auto* droppedList = dropped.findChild<PictureListWidget*>(QStringLiteral("100"));
+  ASSERT_NE(droppedList, nullptr);
+  dropped.show();
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  QMimeData data;
+  data.setUrls(urls);
+  const QPoint at = dropped.rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&dropped, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&dropped, &drop);
+  ASSERT_TRUE(drop.isAccepted());
   ASSERT_TRUE(waitFor([&] { return droppedList->Count() == 5 && !droppedList->IsScanning(); }));
 
   const QStringList expected = {lower(dir / "One.PNG"), lower(dir / "shop" / "a.bmp"),

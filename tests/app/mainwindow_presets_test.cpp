@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
-#include <QTest>
 
 #include "AppTestSupport.h"
 #include "EngineApi.h"
@@ -40,7 +39,7 @@ struct Scene {
     };
     window = std::make_unique<MainWindow>(std::move(options));
     for (const char* name : {"Wood.jpg", "Aqua.jpg"}) window->List().AddPath(kPhotos + QLatin1String(name));
-    QTRY_VERIFY(!window->List().IsScanning() && window->List().Count() == 2);
+    EXPECT_TRUE(SpinUntil([this] { return !window->List().IsScanning() && window->List().Count() == 2; }));
   }
   QPushButton* RunPresetsButton() {
     return window->findChild<QPushButton*>(QString::number(panelId::kRunPresets));

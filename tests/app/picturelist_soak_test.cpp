@@ -5,8 +5,6 @@
 // starts the thumbnail thread and fills the font and glyph caches once. 20,000 pictures (a few
 // seconds): fewer would hide the megabytes that threads' own malloc arenas kept after
 // clearing (GALLIVO_SOAK_LIST changes the count).
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 

@@ -70,8 +70,6 @@ const FaultCase kCases[] = {
      {kWritten, kWritten, failed("Too many levels of symbolic links"), kWritten, kWritten}},
 };
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
 std::string ReadText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
@@ -132,7 +130,7 @@ void CheckOutcome(const FaultCase& c, const fs::path& src, const fs::path& out,
     if (there) {
       expectedNames.insert(output.filename().string());
       std::string log;
-      EXPECT_EQ(gallivo::test::run("djpeg -outfile /dev/null " + Quote(output), &log), 0)
+      EXPECT_EQ(gallivo::test::run("djpeg -outfile /dev/null " + ShellQuote(output), &log), 0)
           << output << " is not a complete JPEG: " << log;
     }
   }
@@ -150,10 +148,10 @@ void CheckOutcome(const FaultCase& c, const fs::path& src, const fs::path& out,
 // Runs `script` under a user and mount namespace when the case wants a tmpfs export folder
 // (mounted over `out` first), else as it is.
 std::string InNamespace(const FaultCase& c, const fs::path& out, const std::string& script) {
-  if (!c.tmpfsSize) return "sh -c " + Quote(script);
+  if (!c.tmpfsSize) return "sh -c " + ShellQuote(script);
   const std::string mount =
-      std::string("mount -t tmpfs -o size=") + c.tmpfsSize + " none " + Quote(out) + " && ";
-  return "unshare -rm sh -c " + Quote(mount + script);
+      std::string("mount -t tmpfs -o size=") + c.tmpfsSize + " none " + ShellQuote(out) + " && ";
+  return "unshare -rm sh -c " + ShellQuote(mount + script);
 }
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -164,7 +162,8 @@ class Faults : public BatchTest, public ::testing::WithParamInterface<FaultCase>
 // The export folder is copied out before the namespace (and its tmpfs) goes.
 TEST_P(Faults, ThroughTheRunner) {
   const FaultCase& c = GetParam();
-  const fs::path root = gallivo::test::freshDir(std::string("faults-batch-") + c.name);
+  // A space and a quote in the folder's name: every path here goes through the shell.
+  const fs::path root = gallivo::test::freshDir(std::string("faults-batch-") + c.name + " it's");
   const fs::path src = root / "src", out = root / "out", keep = root / "keep", fifo = root / "pause";
   fs::create_directories(src);
   fs::create_directories(out);
@@ -173,21 +172,21 @@ TEST_P(Faults, ThroughTheRunner) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   std::string inputs;
-  for (const fs::path& f : Sources(src)) inputs += " " + Quote(f);
-  const std::string env = "SRC=" + Quote(src) + " OUT=" + Quote(out) + " ";
-  const std::string batch = Quote(gallivo::test::buildDir() / "gallivo-batch") +
+  for (const fs::path& f : Sources(src)) inputs += " " + ShellQuote(f);
+  const std::string env = "SRC=" + ShellQuote(src) + " OUT=" + ShellQuote(out) + " ";
+  const std::string batch = ShellQuote(gallivo::test::buildDir() / "gallivo-batch") +
                             " -q -j 1 --set bPhotoResize=1 -o \"$OUT\"" + inputs + " >" +
-                            Quote(root / "stdout") + " 2>" + Quote(root / "stderr");
+                            ShellQuote(root / "stdout") + " 2>" + ShellQuote(root / "stderr");
   // The fault is made by a writer of the FIFO, which the runner opens after the picture. Should
   // the runner end before that, a reader-writer opening of the FIFO lets the writer go on.
   std::string script;
   if (c.pauseAfter > 0)
-    script = "GALLIVO_BATCH_PAUSE=" + std::to_string(c.pauseAfter) + ":" + fifo.string() + " " + batch +
-             " & batch=$!; ( exec 3>" + Quote(fifo) + "; " + c.fault +
-             " ) & fault=$!; wait $batch; status=$?; exec 4<>" + Quote(fifo) + "; wait $fault; ";
+    script = "GALLIVO_BATCH_PAUSE=" + ShellQuote(std::to_string(c.pauseAfter) + ":" + fifo.string()) + " " +
+             batch + " & batch=$!; ( exec 3>" + ShellQuote(fifo) + "; " + c.fault +
+             " ) & fault=$!; wait $batch; status=$?; exec 4<>" + ShellQuote(fifo) + "; wait $fault; ";
   else
     script = batch + "; status=$?; ";
-  script += "cp -a \"$OUT/.\" " + Quote(keep) + " 2>/dev/null; exit $status";
+  script += "cp -a \"$OUT/.\" " + ShellQuote(keep) + " 2>/dev/null; exit $status";
   const int status = gallivo::test::run(env + "timeout 120 " + InNamespace(c, out, script));
   const std::string err = ReadText(root / "stderr");
   EXPECT_EQ(status, 1) << err;
@@ -212,7 +211,7 @@ TEST_P(Faults, ThroughTheJob) {
   if (inside) {
     root = inside;
   } else {
-    root = gallivo::test::freshDir(std::string("faults-job-") + c.name);
+    root = gallivo::test::freshDir(std::string("faults-job-") + c.name + " it's");
     fs::create_directories(root / "src");
     fs::create_directories(root / "out");
     WriteSources(root / "src", c);
@@ -220,9 +219,9 @@ TEST_P(Faults, ThroughTheJob) {
       const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
       const std::string self = fs::read_symlink("/proc/self/exe").string();
       const std::string again =
-          "GALLIVO_FAULT_INSIDE=" + Quote(root) + " timeout 120 " +
+          "GALLIVO_FAULT_INSIDE=" + ShellQuote(root) + " timeout 120 " +
           InNamespace(c, root / "out",
-                      "exec " + Quote(self) + " --gtest_filter=" + std::string(test->test_suite_name()) +
+                      "exec " + ShellQuote(self) + " --gtest_filter=" + std::string(test->test_suite_name()) +
                           "." + test->name());
       std::string log;
       EXPECT_EQ(gallivo::test::run(again, &log), 0) << log;
@@ -232,7 +231,8 @@ TEST_P(Faults, ThroughTheJob) {
   const fs::path src = root / "src", out = root / "out";
   CSetMgr::Instance().set_strExportDir(Q(out) + QLatin1Char('/'));
   CSetMgr::Instance().set_bPhotoResize(1);
-  const std::string fault = "SRC=" + Quote(src) + " OUT=" + Quote(out) + " sh -c " + Quote(c.fault);
+  const std::string fault =
+      "SRC=" + ShellQuote(src) + " OUT=" + ShellQuote(out) + " sh -c " + ShellQuote(c.fault);
 
   ExportJob job(PlanOf(Items(Sources(src))), 1);
   std::atomic<int> done{0};

@@ -2,13 +2,9 @@
 // more than 10 % above (descriptors: no more than) their level after the first tenth. The
 // regular run exports 300 generated pictures; bench/soak.sh runs the same test over 5,000
 // pictures of six formats (GALLIVO_SOAK_FOLDER, GALLIVO_SOAK_PICTURES).
-#include <malloc.h>
-
-#include <QDir>
-#include <QFile>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "PictureFiles.h"
 #include "ProcessLevels.h"
@@ -77,16 +73,13 @@ TEST_F(Soak, ExportStaysFlat) {
 
   const int early = count / 10;
   ExportJob job(PlanOf(std::move(items)), 2);
-  std::mutex lock;
+  // Written by the one worker that makes the early count; read only after Wait joined them.
   Level atEarly;
   std::atomic<int> done{0};
   QObject::connect(
       &job, &ExportJob::progress, &job,
       [&](int, int) {
-        if (++done == early) {
-          std::lock_guard guard(lock);
-          atEarly = Sample();
-        }
+        if (++done == early) atEarly = Sample();
       },
       Qt::DirectConnection);
   job.Start();
@@ -96,7 +89,6 @@ TEST_F(Soak, ExportStaysFlat) {
   EXPECT_EQ(summary.written, count);
   for (const PictureFailure& f : summary.failures)
     ADD_FAILURE() << f.source.toStdString() << ": " << f.detail.toStdString();
-  std::lock_guard guard(lock);
   std::printf(
       "soak: after %d pictures %.1f MiB resident, %d descriptors; after %d: %.1f MiB, %d descriptors\n",
       early, atEarly.residentKb / 1024.0, atEarly.descriptors, count, atEnd.residentKb / 1024.0,

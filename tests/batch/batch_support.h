@@ -8,6 +8,7 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "EngineApi.h"
@@ -25,6 +26,14 @@ namespace batchtest {
 namespace fs = std::filesystem;
 
 inline QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// One shell word holding `text` as it is: each ' becomes '\'' inside single quotes, so a quoted
+// script can itself be quoted again.
+inline std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
 
 // Binds the engine of the build folder once per process.
 inline void BindTestEngine() {
