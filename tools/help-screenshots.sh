@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Renders every help page of the build folder (build/help, Chinese and English) whole, with headless
 # Chromium at the main window's width, 870 pixels, into a folder (default build/help-shots), to
-# look at: nothing cut off, the Chinese drawn in a CJK face. Needs the Debian package chromium
-# and a configured build folder (cmake --preset default).
+# look at: nothing cut off, the Chinese drawn in a CJK face. Installs headless Chromium through
+# tools/install-deps.sh screenshots (as root when missing) and configures the build folder.
 #   tools/help-screenshots.sh [output folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-command -v chromium >/dev/null || { echo "help-screenshots: chromium missing: install the Debian package chromium" >&2; exit 1; }
+tools/install-deps.sh screenshots
 [ -d build/help ] || cmake --preset default >/dev/null
 out=$(realpath -m "${1:-build/help-shots}")
 mkdir -p "$out"

@@ -4,6 +4,8 @@
 #   tools/install-deps.sh          build, run and test
 #   tools/install-deps.sh bench    the same plus the benchmark pictures (bench_packages)
 #   tools/install-deps.sh package  the same plus the Debian package tools (package_packages)
+#   tools/install-deps.sh screenshots  the same plus headless Chromium for the help pages'
+#                                      screenshots (screenshots_packages)
 set -euo pipefail
 
 packages=(
@@ -13,7 +15,6 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libmng-dev
   libopenjp2-7-dev libraw-dev libwmf-dev libcurl4-openssl-dev liblcms2-dev
-  libopenjp2-7-dev libraw-dev libwmf-dev libcurl4-openssl-dev
   # WebP, HEIF/HEIC and AVIF decoding (Debian 12's libheif1 has libde265, dav1d and aom built in)
   libwebp-dev libheif-dev
   # translations: lupdate/lrelease (qt6-l10n-tools), CMake's Qt6LinguistTools (qt6-tools-dev),
@@ -27,9 +28,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # real photographs for the program tests and screenshots
   mate-backgrounds
-  # the desktop entry check (desktop-file-validate) and the help page screenshots (headless
-  # Chromium; fonts-wqy-zenhei above renders their Chinese)
-  desktop-file-utils chromium
+  # the desktop entry check (desktop-file-validate)
+  desktop-file-utils
   # outside judges used by the tests
   imagemagick libjpeg-turbo-progs pngcheck netpbm libopenjp2-tools
   giflib-tools python3-pil libxml2-utils xvfb xauth
@@ -43,8 +43,8 @@ packages=(
   libimage-exiftool-perl exiv2 jhead exiftran
   # the peer benchmark bench/peers.sh (vipsthumbnail, peak memory through /usr/bin/time)
   libvips-tools time
-  # validators of the installed menu entry and AppStream metainfo (tests/package)
-  appstream desktop-file-utils
+  # validator of the installed AppStream metainfo (tests/package)
+  appstream
   # formatting (.clang-format)
   clang-format
 )
@@ -53,7 +53,11 @@ packages=(
 bench_packages=(gnome-backgrounds)
 # Building and checking the Debian package (tools/package.sh, tools/check-package.sh).
 package_packages=(dpkg-dev file lintian xdotool x11-utils debootstrap)
+# Renders the help pages for tools/help-screenshots.sh (fonts-wqy-zenhei above draws their
+# Chinese); no test needs it.
+screenshots_packages=(chromium)
 [ "${1:-}" = bench ] && packages+=("${bench_packages[@]}")
+[ "${1:-}" = screenshots ] && packages+=("${screenshots_packages[@]}")
 [ "${1:-}" = package ] && packages+=("${package_packages[@]}")
 
 missing=()
