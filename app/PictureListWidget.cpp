@@ -13,6 +13,7 @@
 #include "ControlNames.h"
 #include "EditorLauncher.h"
 #include "FolderScanner.h"
+#include "MallocArenas.h"
 #include "PictureFiles.h"
 #include "PictureTileView.h"
 #include "RegularFile.h"
@@ -123,6 +124,7 @@ void PictureListWidget::RemoveAt(int index) {
 void PictureListWidget::RemoveAll() {
   model_->Clear();
   emit countChanged(0);
+  GiveFreedMemoryBack();
 }
 
 void PictureListWidget::RemoveSelected() {

@@ -1,6 +1,5 @@
 #include "ProgressWindow.h"
 
-#include <malloc.h>
 
 #include <QCoreApplication>
 #include <QSet>
@@ -15,6 +14,7 @@
 
 #include "ControlNames.h"
 #include "GenerateRules.h"
+#include "MallocArenas.h"
 #include "Shell.h"
 
 namespace {
@@ -173,7 +173,7 @@ void ProgressWindow::OnFinished(const ExportSummary& summary) {
   close_->setText(QCoreApplication::translate("ProgressWindow", "关闭"));
   close_->setEnabled(true);
   // Give back the pages the run's pictures used.
-  malloc_trim(0);
+  GiveFreedMemoryBack();
   finished_ = true;
   adjustSize();
   emit completed();

@@ -106,7 +106,6 @@ void SettingsPanel::build() {
   layout->addLayout(row({label(kPresetLabel, QCoreApplication::translate("SettingsPanel", "预设："), this),
                          presetList_, presetState_}));
   layout->addLayout(row({savePreset_, deletePreset_, runPresetsButton_}));
-  showRunPresets();
   fillPresets(QString());
 
   resizeCheck_ = control<QCheckBox>(
@@ -406,7 +405,7 @@ void SettingsPanel::fillPresets(const QString& select) {
   }
   if (presetList_->currentIndex() < 0) presetList_->setCurrentIndex(0);
   showPresetState();
-  if (runPresetsButton_) showRunPresets();
+  showRunPresets();
 }
 
 const Preset* SettingsPanel::ChosenPreset() const {

@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>

@@ -132,7 +132,6 @@ struct ExportJob::Impl {
           } else {
             slot.Fail(decoded.failure, decoded.detail);
           }
-          slot.image.reset();
           Record(item, slot, plan.outputs[j].name);
         }
       }

@@ -35,7 +35,6 @@ QSize ShrinkHint(const QString& path, ShrinkTarget target, int userRotation, QSi
 DecodeRequest LoadStep::RequestFor(const PictureItem& item) const {
   DecodeRequest request;
   request.hint = ShrinkHint(item.OpenPath(), shrink_, item.rotation, &request.fullSize);
-  if (request.hint.isEmpty()) request.fullSize = {};
   return request;
 }
 

@@ -27,5 +27,5 @@ InterfaceLanguage InstallTranslators(QCoreApplication& app);
 
 // The language installed last (Chinese before InstallTranslators runs).
 InterfaceLanguage CurrentInterfaceLanguage();
-// "zh" or "en": the lang attribute of translated names in the frames catalogue and presets.
+// "zh" or "en": which help pages (data/help or data/help/en) the window opens.
 QString LanguageTag(InterfaceLanguage language);
