@@ -1,11 +1,8 @@
 #include "Picture.h"
 
-#include <sys/stat.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -69,13 +66,13 @@ bool PictureView::LoadHeader(const QString& path, uint32_t type) {
 bool PictureView::ExplainReadFailure(const QString& path) {
   // The engine says nothing when it cannot open the file at all.
   if (!LastError().isEmpty()) return false;
-  // The system's own words: a missing file, a link loop and a folder each say which.
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-    return Refuse(QString::fromLocal8Bit(std::strerror(errno)).toUtf8().constData());
-  if (!S_ISREG(st.st_mode))
-    return Refuse(QStringLiteral("not a regular file (%1)").arg(NotAFileKind(path)).toUtf8().constData());
-  return Refuse("file cannot be read");
+  // The system's own words: a missing file, a link loop, a file it may not read and a folder
+  // each say which.
+  QFile file;
+  QString why;
+  if (OpenRegularFile(file, path, &why)) return Refuse("file cannot be read");
+  const QString kind = NotAFileKind(path);
+  return Refuse((kind.isEmpty() ? why : QStringLiteral("not a regular file (%1)").arg(kind)).toUtf8().constData());
 }
 
 bool PictureView::DecodeMemory(std::span<const uint8_t> bytes, uint32_t type) {
