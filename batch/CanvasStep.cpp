@@ -122,7 +122,8 @@ QImage LayOnCanvas(const QImage& source, double fullScale, const CanvasSettings&
   out.fill(canvas.color);
   // Scaled premultiplied: straight alpha would bleed the colour under transparency into the
   // product's edge.
-  const QImage part = opaque ? image.copy(box) : image.copy(box).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage whole = box == image.rect() ? image : image.copy(box);  // nothing trimmed: no copy
+  const QImage part = opaque ? whole : whole.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const QImage scaled = part.size() == placed ? part : part.scaled(placed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   QPainter painter(&out);
   painter.drawImage(QPoint((canvas.size.width() - placed.width()) / 2, (canvas.size.height() - placed.height()) / 2),
