@@ -112,6 +112,29 @@ TEST(MainWindowPresets, RefusalsComeBeforeTheFolderIsAsked) {
   }
 }
 
+// Pictures listed and a scan still adding more: that is what the user is told, not what the
+// stored settings (here: no effect at all) would refuse once the list is complete.
+TEST(MainWindowPresets, AScanStillRunningIsSaidAsSuch) {
+  Scene scene;
+  scene.TickPresets({"eBay", "Etsy"});
+  CSetMgr& s = CSetMgr::Instance();
+  s.set_bPhotoResize(0);
+  s.set_bPhotoMark(0);
+  s.set_bPhotoFrames(0);
+  s.set_bPhotoGIF(0);
+  s.set_bPhotoCanvas(0);
+  s.set_nMaxFileKB(0);
+  scene.window->Settings().SettingsToPanel();
+  scene.window->List().AddPath(QString::fromStdString(gallivo::test::freshDir("presets-scan").string()));
+  ASSERT_TRUE(scene.window->List().IsScanning());
+  scene.dialogs.informed.clear();
+  scene.window->Generate();
+  EXPECT_EQ(scene.dialogs.informed, QStringList{GenerateText::Scanning()});
+  EXPECT_TRUE(scene.dialogs.folderTitles.isEmpty());
+  EXPECT_TRUE(scene.plans.empty());
+  EXPECT_TRUE(SpinUntil([&] { return !scene.window->List().IsScanning(); }));
+}
+
 TEST(MainWindowPresets, OneTickedPresetOrACancelledChoiceKeepsTheSingleRun) {
   Scene scene;
   scene.TickPresets({"eBay", "Etsy"});
